@@ -1,0 +1,370 @@
+// decide: reads six signed 64-bit integers n m k a b c from standard input
+// and writes the one integer that the decision rule yields for them.
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <span>
+#include <string_view>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#if defined(__SSE2__) && !defined(DECIDE_PORTABLE)
+#define DECIDE_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// ---- The input stream ------------------------------------------------------
+
+// Byte classes that the reader skips in bulk: white space, leading zeros, and
+// the digits of a value already known to be out of range.
+struct space {
+  static bool has(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+#ifdef DECIDE_SSE2
+  static __m128i has(__m128i v) {
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                        _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8('\r' - '\t')), x));
+  }
+#endif
+};
+
+struct zero {
+  static bool has(unsigned char c) { return c == '0'; }
+#ifdef DECIDE_SSE2
+  static __m128i has(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8('0')); }
+#endif
+};
+
+struct digit {
+  static bool has(unsigned char c) { return c >= '0' && c <= '9'; }
+#ifdef DECIDE_SSE2
+  static __m128i has(__m128i v) {
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(9)), x);
+  }
+#endif
+};
+
+// The first byte in [p, e) that is not in Class, or e.
+template <class Class> const char* scan(const char* p, const char* e) {
+#ifdef DECIDE_SSE2
+  const auto load = [](const char* q) {
+    return Class::has(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+  };
+  // 64 bytes a step while the whole block is in the class; 16 to find the edge.
+  while (e - p >= 64 && _mm_movemask_epi8(_mm_and_si128(
+                            _mm_and_si128(load(p), load(p + 16)),
+                            _mm_and_si128(load(p + 32), load(p + 48)))) == 0xFFFF) {
+    p += 64;
+  }
+  for (; e - p >= 16; p += 16) {
+    const auto outside = static_cast<unsigned>(~_mm_movemask_epi8(load(p))) & 0xFFFFU;
+    if (outside != 0) {
+      return p + __builtin_ctz(outside);
+    }
+  }
+#endif
+  while (p != e && Class::has(static_cast<unsigned char>(*p))) {
+    ++p;
+  }
+  return p;
+}
+
+// Standard input as bytes with one byte of look-ahead. It reads file
+// descriptor 0 into a buffer, or serves a fixed run of bytes (for tests).
+class input {
+public:
+  input(int fd, std::span<char> buffer) : fd_(fd), buffer_(buffer) {}
+  explicit input(std::string_view bytes) : pos_(bytes.data()), end_(pos_ + bytes.size()) {}
+
+  // The next byte, 0 to 255, or -1 at the end of the input.
+  int peek() {
+    if (pos_ == end_ && !refill()) {
+      return -1;
+    }
+    return static_cast<unsigned char>(*pos_);
+  }
+
+  // Consumes the byte that peek returned.
+  void take() { ++pos_; }
+
+  // Consumes the bytes of Class and returns the first byte after them, as peek does.
+  template <class Class> int skip() {
+    for (;;) {
+      pos_ = scan<Class>(pos_, end_);
+      if (pos_ != end_) {
+        return static_cast<unsigned char>(*pos_);
+      }
+      if (!refill()) {
+        return -1;
+      }
+    }
+  }
+
+  // What was read ahead but not consumed.
+  std::string_view rest() const { return {pos_, static_cast<std::size_t>(end_ - pos_)}; }
+
+  // Leaves the unconsumed bytes to the next reader of a seekable input, as the
+  // C library's streams do at exit. Pipes and terminals cannot seek; for them
+  // this does nothing.
+  void give_back() const {
+    if (fd_ >= 0 && pos_ != end_) {
+      static_cast<void>(::lseek(fd_, -static_cast<off_t>(end_ - pos_), SEEK_CUR));
+    }
+  }
+
+private:
+  // One read(2) of whatever has arrived, so a pipe or terminal is never waited
+  // on for more than the byte the reader needs next. A read error counts as
+  // the end of the input.
+  bool refill() {
+    if (fd_ < 0) {
+      return false;
+    }
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+      if (got > 0) {
+        pos_ = buffer_.data();
+        end_ = pos_ + got;
+        return true;
+      }
+      if (got == 0 || errno != EINTR) {
+        return false;
+      }
+    }
+  }
+
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  int fd_ = -1;
+  std::span<char> buffer_;
+};
+
+// ---- read_value ------------------------------------------------------------
+
+struct reader {
+  input stream;
+  bool end_reached = false;
+  bool failed = false;
+};
+
+// How one read went: missing leaves the destination untouched, not_integer
+// stores 0, out_of_range stores the bound on the value's side.
+enum class read_status { ok, missing, not_integer, out_of_range };
+
+read_status read_value(reader& in, std::int64_t& v) {
+  if (in.end_reached || in.failed) {
+    in.failed = true;
+    return read_status::missing;
+  }
+  int ch = in.stream.skip<space>();
+  if (ch < 0) {
+    in.end_reached = in.failed = true;
+    return read_status::missing;
+  }
+  const bool negative = ch == '-';
+  if (negative || ch == '+') {
+    in.stream.take();
+    ch = in.stream.peek();
+  }
+  const bool leading_zero = ch == '0';
+  if (leading_zero) {
+    ch = in.stream.skip<zero>();
+  }
+  // Past leading zeros, 19 digits always fit in 64 unsigned bits and 20 never fit the range.
+  std::uint64_t magnitude = 0;
+  int significant = 0;
+  for (; significant < 19 && digit::has(static_cast<unsigned char>(ch)); ++significant) {
+    magnitude = magnitude * 10 + static_cast<unsigned>(ch - '0');
+    in.stream.take();
+    ch = in.stream.peek();
+  }
+  const bool too_long = digit::has(static_cast<unsigned char>(ch));
+  if (too_long) {
+    ch = in.stream.skip<digit>();
+  }
+  if (ch < 0) {
+    in.end_reached = true;
+  }
+
+  if (!leading_zero && significant == 0) {
+    v = 0;
+    in.failed = true;
+    return read_status::not_integer;
+  }
+  const std::uint64_t limit =
+      std::uint64_t{std::numeric_limits<std::int64_t>::max()} + (negative ? 1 : 0);
+  if (too_long || magnitude > limit) {
+    v = negative ? std::numeric_limits<std::int64_t>::min()
+                 : std::numeric_limits<std::int64_t>::max();
+    in.failed = true;
+    return read_status::out_of_range;
+  }
+  v = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+  return read_status::ok;
+}
+
+// ---- decide ----------------------------------------------------------------
+
+// Sums and products wrap modulo 2^64: done in unsigned arithmetic, where
+// wrapping is defined, and converted back (modular since C++20).
+std::int64_t add(std::int64_t x, std::int64_t y) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) + static_cast<std::uint64_t>(y));
+}
+
+std::int64_t sub(std::int64_t x, std::int64_t y) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) - static_cast<std::uint64_t>(y));
+}
+
+std::int64_t mul(std::int64_t x, std::int64_t y) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(y));
+}
+
+// k must not be 0.
+std::int64_t decide(std::int64_t n, std::int64_t m, std::int64_t k, std::int64_t a, std::int64_t b,
+                    std::int64_t c) {
+  // Dividing by -1 is negation; it also spares the divide instruction the one
+  // quotient that traps, -2^63 / -1, whose wrapped value is -2^63.
+  const std::int64_t z = k == -1 ? sub(0, n) : n / k;
+  const std::int64_t r = sub(n, mul(k, z));
+
+  if (const std::int64_t ma = mul(m, a); ma < b) {
+    if (mul(k, ma) < c) {
+      return mul(n, ma);
+    }
+  } else if (mul(k, b) < c) {
+    return mul(n, b);
+  }
+
+  const std::int64_t rb = mul(r, b);
+  const std::int64_t ran = mul(mul(r, a), n);
+  if (rb >= c && ran >= c) {
+    return mul(add(r, z), c);
+  }
+  return add(std::max(rb, ran), mul(z, c));
+}
+
+// ---- Writing the result ----------------------------------------------------
+
+// Retries after EINTR and short writes; false with errno set on failure.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+    } else if (put == 0) {
+      errno = ENOSPC;
+      return false;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One line on standard error. The parts are fixed texts and numbers, never
+// input bytes.
+void complain(std::initializer_list<std::string_view> parts) {
+  std::array<char, 256> line{};
+  std::size_t size = 0;
+  const auto put = [&](std::string_view part) {
+    part = part.substr(0, line.size() - 1 - size);
+    std::memcpy(line.data() + size, part.data(), part.size());
+    size += part.size();
+  };
+  put("decide: ");
+  for (const std::string_view part : parts) {
+    put(part);
+  }
+  line[size++] = '\n';
+  static_cast<void>(write_all(STDERR_FILENO, {line.data(), size}));
+}
+
+std::string_view format(std::int64_t d, std::array<char, 20>& text) {
+  const char* end = std::to_chars(text.data(), text.data() + text.size(), d).ptr;
+  return {text.data(), static_cast<std::size_t>(end - text.data())};
+}
+
+// The exit status: 0, or 2 when the result could not be written.
+int write_result(std::int64_t d) {
+  std::array<char, 20> text{};
+  if (write_all(STDOUT_FILENO, format(d, text))) {
+    return 0;
+  }
+  complain({"write error: ", std::strerror(errno)});
+  return 2;
+}
+
+// ---- main ------------------------------------------------------------------
+
+constexpr std::string_view names = "nmkabc";
+
+// The read whose failure leaves a value untouched, or 6 when all six are
+// assigned. A failed read of c that met a text still assigns it.
+std::size_t first_untouched(const std::array<read_status, 6>& read) {
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (read[i] != read_status::ok) {
+      return i == 5 && read[i] != read_status::missing ? read.size() : i;
+    }
+  }
+  return read.size();
+}
+
+void report(std::size_t i, read_status status) {
+  const std::string_view name = names.substr(i, 1);
+  switch (status) {
+  case read_status::missing: {
+    const char count = static_cast<char>('0' + i);
+    complain({"missing value for ", name, ": the input ended after ", {&count, 1}, " of 6 values"});
+    break;
+  }
+  case read_status::not_integer:
+    complain({name, " is not an integer"});
+    break;
+  case read_status::out_of_range:
+    complain({name, " is out of range: it must lie within "
+                    "-9223372036854775808..9223372036854775807"});
+    break;
+  case read_status::ok:
+    break;
+  }
+}
+
+} // namespace
+
+int main() {
+  // Static, so that its pages are touched only as far as input arrives.
+  static std::array<char, std::size_t{1} << 17> buffer;
+  reader in{input(STDIN_FILENO, buffer)};
+
+  // Assigned only by the reads; a value left untouched is never used.
+  std::int64_t n;
+  std::int64_t m;
+  std::int64_t k;
+  std::int64_t a;
+  std::int64_t b;
+  std::int64_t c;
+  const std::array<read_status, 6> read{read_value(in, n), read_value(in, m), read_value(in, k),
+                                        read_value(in, a), read_value(in, b), read_value(in, c)};
+  in.stream.give_back();
+
+  if (const std::size_t i = first_untouched(read); i < read.size()) {
+    report(i, read[i]);
+    return 1;
+  }
+  if (k == 0) {
+    complain({"k is 0: n cannot be divided by it"});
+    return 1;
+  }
+  return write_result(decide(n, m, k, a, b, c));
+}

@@ -1,0 +1,320 @@
+// The built program as a process: its standard output, standard error and
+// exit status for given input, and its behaviour at the process's edges.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct options {
+  std::vector<std::string> args{};
+  bool close_stdin = false;
+  bool close_stdout = false;
+  const char* stdout_path = nullptr; // opened for writing in place of a pipe
+  bool stdout_without_reader = false;
+  bool ignore_sigpipe = false;
+};
+
+struct result {
+  std::string out;
+  std::string err;
+  int status = -1; // the exit status, or 128 + the signal that ended the process
+  bool operator==(const result&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const result& r) {
+  return o << "{out=\"" << r.out << "\" err=\"" << r.err << "\" status=" << r.status << "}";
+}
+
+std::string drain(int fd) {
+  std::string bytes;
+  std::array<char, 4096> chunk{};
+  for (ssize_t got; (got = ::read(fd, chunk.data(), chunk.size())) > 0;) {
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// A running decide, its standard input a pipe that the test writes and closes.
+class child {
+public:
+  explicit child(const options& opt = {}) {
+    ::signal(SIGPIPE, SIG_IGN); // for the test itself: decide may stop reading early
+    std::array<int, 2> in{};
+    std::array<int, 2> out{};
+    std::array<int, 2> err{};
+    EXPECT_EQ(::pipe2(in.data(), O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out.data(), O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(err.data(), O_CLOEXEC), 0);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (opt.close_stdin) {
+      posix_spawn_file_actions_addclose(&actions, 0);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    }
+    if (opt.close_stdout) {
+      posix_spawn_file_actions_addclose(&actions, 1);
+    } else if (opt.stdout_path != nullptr) {
+      posix_spawn_file_actions_addopen(&actions, 1, opt.stdout_path, O_WRONLY, 0);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    }
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (!opt.ignore_sigpipe) {
+      sigaddset(&defaults, SIGPIPE);
+    }
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> words{DECIDE_EXE};
+    words.insert(words.end(), opt.args.begin(), opt.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+      argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    EXPECT_EQ(::posix_spawn(&pid_, DECIDE_EXE, &actions, &attr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (opt.stdout_without_reader || opt.close_stdout || opt.stdout_path != nullptr) {
+      ::close(out[0]);
+      out[0] = -1;
+    }
+    stdin_ = in[1];
+    stdout_ = out[0];
+    stderr_ = err[0];
+  }
+
+  child(const child&) = delete;
+  child& operator=(const child&) = delete;
+  ~child() {
+    if (pid_ > 0) {
+      static_cast<void>(finish());
+    }
+  }
+
+  // Writes to standard input; the pipe stays open.
+  void write(std::string_view bytes) const {
+    while (!bytes.empty()) {
+      const ssize_t put = ::write(stdin_, bytes.data(), bytes.size());
+      if (put <= 0) {
+        return; // decide is gone or has stopped reading
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+  }
+
+  // True once the process has ended, waiting at most the given time.
+  bool ended_within(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+      if (::waitpid(pid_, &wait_status_, WNOHANG) == pid_) {
+        waited_ = true;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+
+  // Closes standard input and collects everything.
+  result finish() {
+    if (stdin_ >= 0) {
+      ::close(stdin_);
+      stdin_ = -1;
+    }
+    result r;
+    if (stdout_ >= 0) {
+      r.out = drain(stdout_);
+    }
+    r.err = drain(stderr_);
+    if (!waited_) {
+      ::waitpid(pid_, &wait_status_, 0);
+    }
+    pid_ = -1;
+    r.status = WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : 128 + WTERMSIG(wait_status_);
+    return r;
+  }
+
+private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int stdout_ = -1;
+  int stderr_ = -1;
+  int wait_status_ = 0;
+  bool waited_ = false;
+};
+
+result run(std::string_view input, const options& opt = {}) {
+  child c(opt);
+  c.write(input);
+  return c.finish();
+}
+
+// ---- Input to output ---------------------------------------------------------
+
+struct run_case {
+  const char* name;
+  std::string input;
+  result expected;
+};
+
+void PrintTo(const run_case& r, std::ostream* out) { *out << r.name; }
+
+class runs : public testing::TestWithParam<run_case> {};
+
+TEST_P(runs, write_what_they_should) { EXPECT_EQ(run(GetParam().input), GetParam().expected); }
+
+const std::string range = "it must lie within -9223372036854775808..9223372036854775807\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    decide, runs,
+    testing::Values(
+        // Results: exactly the digits, no line break, status 0.
+        run_case{"example", "10 2 3 4 5 6\n", {"58", "", 0}},
+        run_case{"example_without_line_break", "10 2 3 4 5 6", {"58", "", 0}},
+        run_case{"negative", "-7 1 2 1 5 1\r\n", {"4", "", 0}},
+        run_case{"smallest", "-9223372036854775808 1 -1 1 1 1", {"-9223372036854775808", "", 0}},
+        run_case{"wraps_to_zero", "-9223372036854775808 1 -1 1 1 -2", {"0", "", 0}},
+        run_case{"text_after_six_ignored", "1 2 3 4 5 6 7 8", {"5", "", 0}},
+        // A failed read of c that met a text still assigns c.
+        run_case{"c_without_digit", "1 2 3 4 5 x", {"0", "", 0}},
+        run_case{"c_only_a_sign", "1 2 3 4 5 -", {"0", "", 0}},
+        run_case{"c_out_of_range", "1 2 3 4 5 99999999999999999999", {"5", "", 0}},
+        // No result: one line on standard error, status 1.
+        run_case{"k_zero", "1 2 0 4 5 6", {"", "decide: k is 0: n cannot be divided by it\n", 1}},
+        run_case{"k_minus_zero", "1 2 -000 4 5 6", {"", "decide: k is 0: n cannot be divided by it\n", 1}},
+        run_case{"empty",
+                 "",
+                 {"", "decide: missing value for n: the input ended after 0 of 6 values\n", 1}},
+        run_case{"white_space_only",
+                 " \n\t ",
+                 {"", "decide: missing value for n: the input ended after 0 of 6 values\n", 1}},
+        run_case{"three_values",
+                 "1 2 3\n",
+                 {"", "decide: missing value for a: the input ended after 3 of 6 values\n", 1}},
+        run_case{"five_values",
+                 "1 2 3 4 5",
+                 {"", "decide: missing value for c: the input ended after 5 of 6 values\n", 1}},
+        run_case{"n_not_an_integer", "x 2 3 4 5 6", {"", "decide: n is not an integer\n", 1}},
+        run_case{"hexadecimal", "0x1F 2 3 4 5 6", {"", "decide: m is not an integer\n", 1}},
+        run_case{"k_not_an_integer", "5 2 x 4 5 6", {"", "decide: k is not an integer\n", 1}},
+        run_case{"sign_at_end", "1-", {"", "decide: m is not an integer\n", 1}},
+        run_case{"raw_bytes_not_echoed",
+                 "\x1B[31m\xFF 2 3 4 5 6",
+                 {"", "decide: n is not an integer\n", 1}},
+        run_case{"n_above_max",
+                 "9223372036854775808 1 2 3 4 5",
+                 {"", "decide: n is out of range: " + range, 1}},
+        run_case{"n_below_min",
+                 "-9223372036854775809 1 2 3 4 5",
+                 {"", "decide: n is out of range: " + range, 1}},
+        run_case{"b_out_of_range",
+                 "1 2 3 4 -99999999999999999999 6",
+                 {"", "decide: b is out of range: " + range, 1}}),
+    [](const testing::TestParamInfo<run_case>& p) { return std::string(p.param.name); });
+
+// ---- The process's edges -----------------------------------------------------
+
+TEST(process, ignores_arguments) {
+  const result r = run("10 2 3 4 5 6\n", {.args = {"--help", "--version", "-", "7"}});
+  EXPECT_EQ(r, (result{"58", "", 0}));
+}
+
+TEST(process, takes_a_closed_stdin_as_empty) {
+  const result r = run("", {.close_stdin = true});
+  EXPECT_EQ(r, (result{"", "decide: missing value for n: the input ended after 0 of 6 values\n", 1}));
+}
+
+TEST(process, reports_a_result_it_cannot_write) {
+  EXPECT_EQ(run("10 2 3 4 5 6", {.close_stdout = true}),
+            (result{"", "decide: write error: Bad file descriptor\n", 2}));
+  EXPECT_EQ(run("10 2 3 4 5 6", {.stdout_path = "/dev/full"}),
+            (result{"", "decide: write error: No space left on device\n", 2}));
+  EXPECT_EQ(run("10 2 3 4 5 6", {.stdout_without_reader = true, .ignore_sigpipe = true}),
+            (result{"", "decide: write error: Broken pipe\n", 2}));
+}
+
+TEST(process, ends_by_sigpipe_when_the_reader_is_gone) {
+  EXPECT_EQ(run("10 2 3 4 5 6", {.stdout_without_reader = true}), (result{"", "", 128 + SIGPIPE}));
+}
+
+TEST(process, needs_no_more_than_the_byte_after_the_sixth_value) {
+  child c;
+  c.write("1 2 3 4 5 6\n");
+  EXPECT_TRUE(c.ended_within(std::chrono::seconds(20)));
+  EXPECT_EQ(c.finish(), (result{"5", "", 0}));
+}
+
+TEST(process, waits_while_the_sixth_value_may_go_on) {
+  child c;
+  c.write("10 2 3 4 5 6");
+  EXPECT_FALSE(c.ended_within(std::chrono::milliseconds(300)));
+  c.write("7\n"); // c is 67, not 6
+  EXPECT_EQ(c.finish(), (result{"50", "", 0}));
+}
+
+// { decide; cat; } < file: cat goes on where decide stopped consuming.
+TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
+  const std::string path = testing::TempDir() + "decide-seekable-input";
+  const std::string script = "{ \"$0\"; cat; } < \"$1\"";
+  for (const auto& [input, expected] : std::vector<std::pair<std::string, result>>{
+           {"1 2 3 4 5 6 rest", {"5 rest", "", 0}},
+           {"1 2 x 4 5 6 rest", {"x 4 5 6 rest", "decide: k is not an integer\n", 0}},
+           {std::string(200000, ' ') + "1 2 3 4 5 6" + std::string(200000, '\n'),
+            {"5" + std::string(200000, '\n'), "", 0}},
+       }) {
+    std::ofstream(path, std::ios::binary) << input;
+    std::array<int, 2> out{};
+    std::array<int, 2> err{};
+    ASSERT_EQ(::pipe(out.data()), 0);
+    ASSERT_EQ(::pipe(err.data()), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      ::execl("/bin/sh", "sh", "-c", script.c_str(), DECIDE_EXE, path.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    result r;
+    std::thread err_reader([&] { r.err = drain(err[0]); });
+    r.out = drain(out[0]);
+    err_reader.join();
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WEXITSTATUS(status);
+    EXPECT_EQ(r, expected);
+  }
+}
+
+} // namespace
