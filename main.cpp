@@ -31,9 +31,10 @@ struct space {
   static bool has(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 #ifdef DECIDE_SSE2
   static __m128i has(__m128i v) {
-    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+    // Moves '\t'..'\r' to the bottom of the signed range, where one compare finds them.
+    const __m128i x = _mm_add_epi8(v, _mm_set1_epi8(0x80 - '\t'));
     return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                        _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8('\r' - '\t')), x));
+                        _mm_cmplt_epi8(x, _mm_set1_epi8(-0x80 + '\r' - '\t' + 1)));
   }
 #endif
 };
