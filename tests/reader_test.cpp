@@ -3,96 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/program.hpp"
+#include "tests/outcome.hpp"
 
 namespace {
 
-// Stands in a destination that a read must leave untouched.
-constexpr std::int64_t untouched = 0x5EED5EED5EED5EED;
 constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
-
-struct outcome {
-  std::array<std::int64_t, 6> values{};
-  std::string statuses; // a letter a read: v valid, x no digit, r out of range, - untouched
-  bool end_reached = false;
-  bool failed = false;
-  std::string rest;
-
-  bool operator==(const outcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const outcome& o) {
-  out << "{";
-  for (const std::int64_t v : o.values) {
-    out << (v == untouched ? std::string("untouched") : std::to_string(v)) << " ";
-  }
-  return out << o.statuses << " end=" << o.end_reached << " failed=" << o.failed << " rest=\""
-             << o.rest << "\"}";
-}
-
-char letter(read_status s) {
-  switch (s) {
-  case read_status::ok:
-    return 'v';
-  case read_status::not_integer:
-    return 'x';
-  case read_status::out_of_range:
-    return 'r';
-  case read_status::missing:
-    break;
-  }
-  return '-';
-}
-
-// Six reads, as main makes them; rest is what the stream still holds.
-outcome read_six(reader& in) {
-  outcome o;
-  o.values.fill(untouched);
-  for (std::int64_t& v : o.values) {
-    o.statuses += letter(read_value(in, v));
-  }
-  o.end_reached = in.end_reached;
-  o.failed = in.failed;
-  o.rest = in.stream.rest();
-  return o;
-}
-
-outcome read_six(std::string_view bytes) {
-  reader in{input(bytes)};
-  return read_six(in);
-}
-
-// An in-memory regular file holding bytes, at offset 0.
-int file_of(const std::string& bytes) {
-  const int fd = ::memfd_create("decide-input", 0);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
-}
-
-// Six reads from a file through a buffer of the given size; after give_back,
-// rest is everything from the file's offset on.
-outcome read_six_from_file(const std::string& bytes, std::size_t buffer_size) {
-  const int fd = file_of(bytes);
-  std::vector<char> buffer(buffer_size);
-  reader in{input(fd, buffer)};
-  outcome o = read_six(in);
-  in.stream.give_back();
-  const off_t offset = ::lseek(fd, 0, SEEK_CUR);
-  o.rest = bytes.substr(static_cast<std::size_t>(offset));
-  ::close(fd);
-  return o;
-}
 
 // ---- The state table and the edges of the input format ----------------------
 
@@ -139,9 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         row{"c_out_of_range_at_end",
             "1 2 3 4 5 99999999999999999999",
             {{1, 2, 3, 4, 5, max}, "vvvvvr", true, true, ""}},
-        row{"c_without_digit",
-            "1 2 3 4 5 x",
-            {{1, 2, 3, 4, 5, 0}, "vvvvvx", false, true, "x"}},
+        row{"c_without_digit", "1 2 3 4 5 x", {{1, 2, 3, 4, 5, 0}, "vvvvvx", false, true, "x"}},
         row{"c_only_a_sign", "1 2 3 4 5 -", {{1, 2, 3, 4, 5, 0}, "vvvvvx", true, true, ""}},
         row{"no_hexadecimal",
             "0x1F 2 3 4 5 6",
@@ -172,13 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
         row{"byte_order_mark",
             "\xEF\xBB\xBF"
             "1 2 3 4 5 6",
-            {{0, u, u, u, u, u}, "x-----", false, true, "\xEF\xBB\xBF"
-                                                         "1 2 3 4 5 6"}},
+            {{0, u, u, u, u, u},
+             "x-----",
+             false,
+             true,
+             "\xEF\xBB\xBF"
+             "1 2 3 4 5 6"}},
         row{"no_break_space",
             "1\xA0"
             "2 3 4 5 6",
-            {{1, 0, u, u, u, u}, "vx----", false, true, "\xA0"
-                                                         "2 3 4 5 6"}},
+            {{1, 0, u, u, u, u},
+             "vx----",
+             false,
+             true,
+             "\xA0"
+             "2 3 4 5 6"}},
         row{"nul_byte",
             std::string("\0 1 2 3 4 5", 11),
             {{0, u, u, u, u, u}, "x-----", false, true, std::string("\0 1 2 3 4 5", 11)}},
@@ -322,11 +249,30 @@ TEST(reader, takes_a_pipe_that_delivers_one_byte_at_a_time) {
 
 // Random inputs from the pieces that matter to the reader.
 std::string generated(std::mt19937_64& random) {
-  static const std::vector<std::string> pieces = {
-      " ", "\t", "\n", "\r\n", "\v", "\f", std::string(70, ' '), "+", "-", "0",
-      std::string(40, '0'), "7", "42", "9223372036854775807", "9223372036854775808",
-      "18446744073709551616", std::string(30, '9'), "x", ".", ",", "e", "\xA0", "\xFF",
-      std::string(1, '\0')};
+  static const std::vector<std::string> pieces = {" ",
+                                                  "\t",
+                                                  "\n",
+                                                  "\r\n",
+                                                  "\v",
+                                                  "\f",
+                                                  std::string(70, ' '),
+                                                  "+",
+                                                  "-",
+                                                  "0",
+                                                  std::string(40, '0'),
+                                                  "7",
+                                                  "42",
+                                                  "9223372036854775807",
+                                                  "9223372036854775808",
+                                                  "18446744073709551616",
+                                                  std::string(30, '9'),
+                                                  "x",
+                                                  ".",
+                                                  ",",
+                                                  "e",
+                                                  "\xA0",
+                                                  "\xFF",
+                                                  std::string(1, '\0')};
   std::uniform_int_distribution<std::size_t> count(0, 16);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::string text;
@@ -334,22 +280,6 @@ std::string generated(std::mt19937_64& random) {
     text += pieces[pick(random)];
   }
   return text;
-}
-
-outcome extracted(const std::string& text) {
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
-  outcome o;
-  for (std::int64_t& v : o.values) {
-    long long value = untouched;
-    in >> value;
-    v = value;
-  }
-  o.end_reached = in.eof();
-  o.failed = in.fail();
-  in.clear();
-  o.rest.assign(std::istreambuf_iterator<char>(in), {});
-  return o;
 }
 
 TEST(reader, agrees_with_the_standard_library_extraction) {
