@@ -63,9 +63,9 @@ template <class Class> const char* scan(const char* p, const char* e) {
     return Class::has(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
   };
   // 64 bytes a step while the whole block is in the class; 16 to find the edge.
-  while (e - p >= 64 && _mm_movemask_epi8(_mm_and_si128(
-                            _mm_and_si128(load(p), load(p + 16)),
-                            _mm_and_si128(load(p + 32), load(p + 48)))) == 0xFFFF) {
+  while (e - p >= 64 &&
+         _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(load(p), load(p + 16)),
+                                         _mm_and_si128(load(p + 32), load(p + 48)))) == 0xFFFF) {
     p += 64;
   }
   for (; e - p >= 16; p += 16) {
@@ -113,7 +113,9 @@ public:
   }
 
   // What was read ahead but not consumed.
-  std::string_view rest() const { return {pos_, static_cast<std::size_t>(end_ - pos_)}; }
+  [[nodiscard]] std::string_view rest() const {
+    return {pos_, static_cast<std::size_t>(end_ - pos_)};
+  }
 
   // Leaves the unconsumed bytes to the next reader of a seekable input, as the
   // C library's streams do at exit. Pipes and terminals cannot seek; for them
@@ -323,21 +325,14 @@ std::size_t first_untouched(const std::array<read_status, 6>& read) {
 
 void report(std::size_t i, read_status status) {
   const std::string_view name = names.substr(i, 1);
-  switch (status) {
-  case read_status::missing: {
+  if (status == read_status::missing) {
     const char count = static_cast<char>('0' + i);
     complain({"missing value for ", name, ": the input ended after ", {&count, 1}, " of 6 values"});
-    break;
-  }
-  case read_status::not_integer:
+  } else if (status == read_status::not_integer) {
     complain({name, " is not an integer"});
-    break;
-  case read_status::out_of_range:
+  } else {
     complain({name, " is out of range: it must lie within "
                     "-9223372036854775808..9223372036854775807"});
-    break;
-  case read_status::ok:
-    break;
   }
 }
 

@@ -210,7 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
         run_case{"c_out_of_range", "1 2 3 4 5 99999999999999999999", {"5", "", 0}},
         // No result: one line on standard error, status 1.
         run_case{"k_zero", "1 2 0 4 5 6", {"", "decide: k is 0: n cannot be divided by it\n", 1}},
-        run_case{"k_minus_zero", "1 2 -000 4 5 6", {"", "decide: k is 0: n cannot be divided by it\n", 1}},
+        run_case{"k_minus_zero",
+                 "1 2 -000 4 5 6",
+                 {"", "decide: k is 0: n cannot be divided by it\n", 1}},
         run_case{"empty",
                  "",
                  {"", "decide: missing value for n: the input ended after 0 of 6 values\n", 1}},
@@ -250,7 +252,8 @@ TEST(process, ignores_arguments) {
 
 TEST(process, takes_a_closed_stdin_as_empty) {
   const result r = run("", {.close_stdin = true});
-  EXPECT_EQ(r, (result{"", "decide: missing value for n: the input ended after 0 of 6 values\n", 1}));
+  EXPECT_EQ(r,
+            (result{"", "decide: missing value for n: the input ended after 0 of 6 values\n", 1}));
 }
 
 TEST(process, reports_a_result_it_cannot_write) {
