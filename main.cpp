@@ -312,8 +312,9 @@ int write_result(std::int64_t d) {
 
 constexpr std::string_view names = "nmkabc";
 
-// The read whose failure leaves a value untouched, or 6 when all six are
-// assigned. A failed read of c that met a text still assigns it.
+// The read to report when a value is left untouched: the first that failed.
+// 6 when all six values are assigned, as they are when only the read of c
+// failed and it met a text.
 std::size_t first_untouched(const std::array<read_status, 6>& read) {
   for (std::size_t i = 0; i < read.size(); ++i) {
     if (read[i] != read_status::ok) {
@@ -339,7 +340,8 @@ void report(std::size_t i, read_status status) {
 } // namespace
 
 int main() {
-  // Static, so that its pages are touched only as far as input arrives.
+  // Static rather than on the stack, where a probe of the frame would touch
+  // every page: in .bss a page is mapped only when input first fills it.
   static std::array<char, std::size_t{1} << 17> buffer;
   reader in{input(STDIN_FILENO, buffer)};
 

@@ -22,7 +22,9 @@ extern char** environ;
 namespace {
 
 struct options {
+  const char* program = DECIDE_EXE;
   std::vector<std::string> args{};
+  const char* stdin_path = nullptr; // opened for reading in place of a pipe
   bool close_stdin = false;
   bool close_stdout = false;
   const char* stdout_path = nullptr; // opened for writing in place of a pipe
@@ -67,6 +69,8 @@ public:
     posix_spawn_file_actions_init(&actions);
     if (opt.close_stdin) {
       posix_spawn_file_actions_addclose(&actions, 0);
+    } else if (opt.stdin_path != nullptr) {
+      posix_spawn_file_actions_addopen(&actions, 0, opt.stdin_path, O_RDONLY, 0);
     } else {
       posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     }
@@ -89,14 +93,14 @@ public:
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> words{DECIDE_EXE};
+    std::vector<std::string> words{opt.program};
     words.insert(words.end(), opt.args.begin(), opt.args.end());
     std::vector<char*> argv;
     for (std::string& w : words) {
       argv.push_back(w.data());
     }
     argv.push_back(nullptr);
-    EXPECT_EQ(::posix_spawn(&pid_, DECIDE_EXE, &actions, &attr, argv.data(), environ), 0);
+    EXPECT_EQ(::posix_spawn(&pid_, opt.program, &actions, &attr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
 
@@ -287,7 +291,6 @@ TEST(process, waits_while_the_sixth_value_may_go_on) {
 // { decide; cat; } < file: cat goes on where decide stopped consuming.
 TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
   const std::string path = testing::TempDir() + "decide-seekable-input";
-  const std::string script = "{ \"$0\"; cat; } < \"$1\"";
   for (const auto& [input, expected] : std::vector<std::pair<std::string, result>>{
            {"1 2 3 4 5 6 rest", {"5 rest", "", 0}},
            {"1 2 x 4 5 6 rest", {"x 4 5 6 rest", "decide: k is not an integer\n", 0}},
@@ -295,28 +298,10 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
             {"5" + std::string(200000, '\n'), "", 0}},
        }) {
     std::ofstream(path, std::ios::binary) << input;
-    std::array<int, 2> out{};
-    std::array<int, 2> err{};
-    ASSERT_EQ(::pipe(out.data()), 0);
-    ASSERT_EQ(::pipe(err.data()), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      ::execl("/bin/sh", "sh", "-c", script.c_str(), DECIDE_EXE, path.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    result r;
-    std::thread err_reader([&] { r.err = drain(err[0]); });
-    r.out = drain(out[0]);
-    err_reader.join();
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WEXITSTATUS(status);
-    EXPECT_EQ(r, expected);
+    EXPECT_EQ(run("", {.program = "/bin/sh",
+                       .args = {"-c", "{ \"$0\"; cat; }", DECIDE_EXE},
+                       .stdin_path = path.c_str()}),
+              expected);
   }
 }
 
