@@ -34,32 +34,12 @@ inline std::ostream& operator<<(std::ostream& out, const outcome& o) {
              << o.rest << "\"}";
 }
 
-inline read_status status_of(char letter) {
-  switch (letter) {
-  case 'v':
-    return read_status::ok;
-  case 'x':
-    return read_status::not_integer;
-  case 'r':
-    return read_status::out_of_range;
-  default:
-    return read_status::missing;
-  }
-}
+// A letter a read_status, in the order of its values.
+inline constexpr std::string_view letters = "v-xr";
 
-inline char letter_of(read_status s) {
-  switch (s) {
-  case read_status::ok:
-    return 'v';
-  case read_status::not_integer:
-    return 'x';
-  case read_status::out_of_range:
-    return 'r';
-  case read_status::missing:
-    break;
-  }
-  return '-';
-}
+inline char letter_of(read_status s) { return letters.at(static_cast<std::size_t>(s)); }
+
+inline read_status status_of(char letter) { return static_cast<read_status>(letters.find(letter)); }
 
 // Six reads, as main makes them; rest is what the stream still holds.
 inline outcome read_six(reader& in) {
