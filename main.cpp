@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 
+#include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -81,6 +82,21 @@ template <class Class> const char* scan(const char* p, const char* e) {
   return p;
 }
 
+// After EAGAIN: true once fd is ready for events, false with errno set if the
+// error was another one or the wait failed.
+bool wait_until_ready(int fd, short events) {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) {
+    return false;
+  }
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Standard input as bytes with one byte of look-ahead. It reads file
 // descriptor 0 into a buffer, or serves a fixed run of bytes (for tests).
 class input {
@@ -112,6 +128,9 @@ public:
     }
   }
 
+  // The errno of a read that failed, or 0. After a failure nothing more is read.
+  [[nodiscard]] int error() const { return error_; }
+
   // What was read ahead but not consumed.
   [[nodiscard]] std::string_view rest() const {
     return {pos_, static_cast<std::size_t>(end_ - pos_)};
@@ -128,10 +147,11 @@ public:
 
 private:
   // One read(2) of whatever has arrived, so a pipe or terminal is never waited
-  // on for more than the byte the reader needs next. A read error counts as
-  // the end of the input.
+  // on for more than the byte the reader needs next. A descriptor left
+  // non-blocking by whoever shares it is waited on instead; any other error
+  // ends the reading, and main reports it rather than compute from a cut input.
   bool refill() {
-    if (fd_ < 0) {
+    if (fd_ < 0 || error_ != 0) {
       return false;
     }
     for (;;) {
@@ -141,7 +161,11 @@ private:
         end_ = pos_ + got;
         return true;
       }
-      if (got == 0 || errno != EINTR) {
+      if (got == 0) {
+        return false;
+      }
+      if (errno != EINTR && !wait_until_ready(fd_, POLLIN)) {
+        error_ = errno;
         return false;
       }
     }
@@ -150,6 +174,7 @@ private:
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   int fd_ = -1;
+  int error_ = 0;
   std::span<char> buffer_;
 };
 
@@ -259,7 +284,8 @@ std::int64_t decide(std::int64_t n, std::int64_t m, std::int64_t k, std::int64_t
 
 // ---- Writing the result ----------------------------------------------------
 
-// Retries after EINTR and short writes; false with errno set on failure.
+// Goes on after EINTR, short writes and a full non-blocking descriptor;
+// false with errno set on failure.
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = ::write(fd, bytes.data(), bytes.size());
@@ -268,7 +294,7 @@ bool write_all(int fd, std::string_view bytes) {
     } else if (put == 0) {
       errno = ENOSPC;
       return false;
-    } else if (errno != EINTR) {
+    } else if (errno != EINTR && !wait_until_ready(fd, POLLOUT)) {
       return false;
     }
   }
@@ -356,6 +382,10 @@ int main() {
                                         read_value(in, a), read_value(in, b), read_value(in, c)};
   in.stream.give_back();
 
+  if (const int error = in.stream.error(); error != 0) {
+    complain({"read error: ", std::strerror(error)});
+    return 2;
+  }
   if (const std::size_t i = first_untouched(read); i < read.size()) {
     report(i, read[i]);
     return 1;

@@ -30,6 +30,8 @@ struct options {
   const char* stdout_path = nullptr; // opened for writing in place of a pipe
   bool stdout_without_reader = false;
   bool ignore_sigpipe = false;
+  bool nonblocking_stdin = false;
+  bool full_nonblocking_stdout = false; // the pipe is filled before decide starts
 };
 
 struct result {
@@ -64,6 +66,16 @@ public:
     EXPECT_EQ(::pipe2(in.data(), O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(out.data(), O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(err.data(), O_CLOEXEC), 0);
+    if (opt.nonblocking_stdin) {
+      EXPECT_EQ(::fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
+    }
+    if (opt.full_nonblocking_stdout) {
+      EXPECT_EQ(::fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
+      const std::string chunk(4096, 'f');
+      for (ssize_t put; (put = ::write(out[1], chunk.data(), chunk.size())) > 0;) {
+        filled_ += static_cast<std::size_t>(put);
+      }
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -115,6 +127,9 @@ public:
     stdout_ = out[0];
     stderr_ = err[0];
   }
+
+  // How many bytes of filler the full standard output held at the start.
+  [[nodiscard]] std::size_t filled() const { return filled_; }
 
   child(const child&) = delete;
   child& operator=(const child&) = delete;
@@ -174,6 +189,7 @@ private:
   int stderr_ = -1;
   int wait_status_ = 0;
   bool waited_ = false;
+  std::size_t filled_ = 0;
 };
 
 result run(std::string_view input, const options& opt = {}) {
@@ -254,10 +270,73 @@ TEST(process, ignores_arguments) {
   EXPECT_EQ(r, (result{"58", "", 0}));
 }
 
-TEST(process, takes_a_closed_stdin_as_empty) {
-  const result r = run("", {.close_stdin = true});
-  EXPECT_EQ(r,
-            (result{"", "decide: missing value for n: the input ended after 0 of 6 values\n", 1}));
+TEST(process, reports_a_stdin_it_cannot_read) {
+  EXPECT_EQ(run("", {.close_stdin = true}),
+            (result{"", "decide: read error: Bad file descriptor\n", 2}));
+  EXPECT_EQ(run("", {.stdin_path = "/"}), (result{"", "decide: read error: Is a directory\n", 2}));
+}
+
+// A parent may leave O_NONBLOCK on a shared pipe; a run must not take the
+// moment of no data for the end of the input.
+TEST(process, waits_on_a_nonblocking_stdin) {
+  using namespace std::chrono_literals;
+  for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
+           {"10 2 3 4 5", " 12\n"}, // between values
+           {"10 2 3 4 5 1", "2\n"}, // inside the sixth value
+           {"", "10 2 3 4 5 12\n"}, // nothing at first
+       }) {
+    child c({.nonblocking_stdin = true});
+    c.write(first);
+    EXPECT_FALSE(c.ended_within(300ms)) << first;
+    c.write(second);
+    EXPECT_TRUE(c.ended_within(20s)) << first; // the pipe is still open
+    EXPECT_EQ(c.finish(), (result{"76", "", 0})) << first;
+  }
+}
+
+TEST(process, waits_on_a_full_nonblocking_stdout) {
+  child c({.full_nonblocking_stdout = true});
+  ASSERT_GT(c.filled(), 0U);
+  c.write("10 2 3 4 5 6\n");
+  EXPECT_FALSE(c.ended_within(std::chrono::milliseconds(300)));
+  EXPECT_EQ(c.finish(), (result{std::string(c.filled(), 'f') + "58", "", 0}));
+}
+
+// Faults injected into the system calls of the built program by strace: the
+// input is written in one piece, so the first read(2) gets all of it.
+struct injected {
+  const char* name;
+  const char* fault;
+  std::string input;
+  result expected;
+};
+
+TEST(process, survives_injected_faults) {
+#ifndef DECIDE_STRACE
+  GTEST_SKIP() << "strace was not found when the tests were configured";
+#else
+  const std::string eio = "decide: read error: Input/output error\n";
+  for (const auto& [name, fault, input, expected] : std::vector<injected>{
+           {"error_on_the_first_read", "read:error=EIO:when=1", "10 2 3 4 5 6\n", {"", eio, 2}},
+           {"error_in_white_space", "read:error=EIO:when=2", "10 2 3 4 5 ", {"", eio, 2}},
+           {"error_inside_the_sixth_value", "read:error=EIO:when=2", "10 2 3 4 5 1", {"", eio, 2}},
+           {"error_instead_of_a_missing_value", "read:error=EIO:when=2", "1 2", {"", eio, 2}},
+           {"read_interrupted", "read:error=EINTR:when=1", "10 2 3 4 5 6\n", {"58", "", 0}},
+           {"read_would_block", "read:error=EAGAIN:when=1", "10 2 3 4 5 6\n", {"58", "", 0}},
+           {"write_interrupted", "write:error=EINTR:when=1", "10 2 3 4 5 6\n", {"58", "", 0}},
+           {"write_would_block", "write:error=EAGAIN:when=1", "10 2 3 4 5 6\n", {"58", "", 0}},
+           {"write_fails",
+            "write:error=EIO:when=1",
+            "10 2 3 4 5 6\n",
+            {"", "decide: write error: Input/output error\n", 2}},
+       }) {
+    EXPECT_EQ(run(input, {.program = DECIDE_STRACE,
+                          .args = {"-qq", "-o", "/dev/null", "-e", std::string("inject=") + fault,
+                                   DECIDE_EXE}}),
+              expected)
+        << name;
+  }
+#endif
 }
 
 TEST(process, reports_a_result_it_cannot_write) {
