@@ -7,19 +7,22 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <span>
 #include <string_view>
 
-#include <poll.h>
-#include <sys/types.h>
-#include <unistd.h>
+#include "runtime/runtime.hpp"
 
 #if defined(__SSE2__) && !defined(DECIDE_PORTABLE)
 #define DECIDE_SSE2 1
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2 for long runs, in functions of their own, chosen once the input is seen to be long.
+#define DECIDE_AVX2 __attribute__((target("avx2")))
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 #endif
 
 namespace {
@@ -38,12 +41,22 @@ struct space {
                         _mm_cmplt_epi8(x, _mm_set1_epi8(-0x80 + '\r' - '\t' + 1)));
   }
 #endif
+#ifdef DECIDE_AVX2
+  DECIDE_AVX2 static __m256i has(__m256i v) {
+    const __m256i x = _mm256_add_epi8(v, _mm256_set1_epi8(0x80 - '\t'));
+    return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
+                           _mm256_cmpgt_epi8(_mm256_set1_epi8(-0x80 + '\r' - '\t' + 1), x));
+  }
+#endif
 };
 
 struct zero {
   static bool has(unsigned char c) { return c == '0'; }
 #ifdef DECIDE_SSE2
   static __m128i has(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8('0')); }
+#endif
+#ifdef DECIDE_AVX2
+  DECIDE_AVX2 static __m256i has(__m256i v) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8('0')); }
 #endif
 };
 
@@ -55,10 +68,22 @@ struct digit {
     return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(9)), x);
   }
 #endif
+#ifdef DECIDE_AVX2
+  DECIDE_AVX2 static __m256i has(__m256i v) {
+    const __m256i x = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(9)), x);
+  }
+#endif
 };
 
 // The first byte in [p, e) that is not in Class, or e.
 template <class Class> const char* scan(const char* p, const char* e) {
+  // Most runs are a byte or two long: one space, no leading zero.
+  for (const char* q = p + 16; p != e && p != q; ++p) {
+    if (!Class::has(static_cast<unsigned char>(*p))) {
+      return p;
+    }
+  }
 #ifdef DECIDE_SSE2
   const auto load = [](const char* q) {
     return Class::has(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
@@ -82,19 +107,63 @@ template <class Class> const char* scan(const char* p, const char* e) {
   return p;
 }
 
-// After EAGAIN: true once fd is ready for events, false with errno set if the
-// error was another one or the wait failed.
-bool wait_until_ready(int fd, short events) {
-  if (errno != EAGAIN && errno != EWOULDBLOCK) {
-    return false;
+#ifdef DECIDE_AVX2
+template <class Class> DECIDE_AVX2 __m256i has_wide(const char* q) {
+  return Class::has(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
+}
+
+// As scan, 128 bytes a step, for a CPU with AVX2: then the scan of a long
+// run costs no more than reading it.
+template <class Class> DECIDE_AVX2 const char* scan_wide(const char* p, const char* e) {
+  while (e - p >= 128 &&
+         _mm256_movemask_epi8(_mm256_and_si256(
+             _mm256_and_si256(has_wide<Class>(p), has_wide<Class>(p + 32)),
+             _mm256_and_si256(has_wide<Class>(p + 64), has_wide<Class>(p + 96)))) == -1) {
+    p += 128;
   }
-  pollfd p{fd, events, 0};
-  while (::poll(&p, 1, -1) < 0) {
-    if (errno != EINTR) {
-      return false;
+  for (; e - p >= 32; p += 32) {
+    const auto outside = ~static_cast<unsigned>(_mm256_movemask_epi8(has_wide<Class>(p)));
+    if (outside != 0) {
+      return p + __builtin_ctz(outside);
     }
   }
-  return true;
+  return scan<Class>(p, e);
+}
+
+// The CPU and the kernel support AVX2. CPUID is slow in a virtual machine,
+// so it is asked only of an input long enough to fill the buffer.
+bool wide_scan_usable() {
+  unsigned a = 0;
+  unsigned b = 0;
+  unsigned c = 0;
+  unsigned d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
+    return false;
+  }
+  unsigned low = 0;
+  unsigned high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0)); // the OS saves the AVX registers
+  return (low & 6U) == 6U && __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+}
+#else
+template <class Class> const char* scan_wide(const char* p, const char* e) {
+  return scan<Class>(p, e);
+}
+
+bool wide_scan_usable() { return false; }
+#endif
+
+// After a call on fd failed with error (negated, as the runtime returns it):
+// waits out an interruption, or a non-blocking fd that is not ready yet.
+// 0 to call again, or the error number that ends the attempt.
+int recover(int fd, long error, rt::ready what) {
+  if (error == -EAGAIN || error == -EWOULDBLOCK) {
+    do {
+      error = rt::wait(fd, what);
+    } while (error == -EINTR);
+    return error < 0 ? static_cast<int>(-error) : 0;
+  }
+  return error == -EINTR ? 0 : static_cast<int>(-error);
 }
 
 // Standard input as bytes with one byte of look-ahead. It reads file
@@ -118,7 +187,7 @@ public:
   // Consumes the bytes of Class and returns the first byte after them, as peek does.
   template <class Class> int skip() {
     for (;;) {
-      pos_ = scan<Class>(pos_, end_);
+      pos_ = wide_ ? scan_wide<Class>(pos_, end_) : scan<Class>(pos_, end_);
       if (pos_ != end_) {
         return static_cast<unsigned char>(*pos_);
       }
@@ -141,7 +210,7 @@ public:
   // this does nothing.
   void give_back() const {
     if (fd_ >= 0 && pos_ != end_) {
-      static_cast<void>(::lseek(fd_, -static_cast<off_t>(end_ - pos_), SEEK_CUR));
+      static_cast<void>(rt::seek_back(fd_, static_cast<std::size_t>(end_ - pos_)));
     }
   }
 
@@ -155,17 +224,17 @@ private:
       return false;
     }
     for (;;) {
-      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+      const long got = rt::read(fd_, buffer_.data(), buffer_.size());
       if (got > 0) {
         pos_ = buffer_.data();
         end_ = pos_ + got;
+        if (!probed_ && static_cast<std::size_t>(got) == buffer_.size()) {
+          probed_ = true;
+          wide_ = wide_scan_usable();
+        }
         return true;
       }
-      if (got == 0) {
-        return false;
-      }
-      if (errno != EINTR && !wait_until_ready(fd_, POLLIN)) {
-        error_ = errno;
+      if (got == 0 || (error_ = recover(fd_, got, rt::ready::to_read)) != 0) {
         return false;
       }
     }
@@ -175,6 +244,8 @@ private:
   const char* end_ = nullptr;
   int fd_ = -1;
   int error_ = 0;
+  bool probed_ = false; // whether the input was long enough to ask the CPU for wide vectors
+  bool wide_ = false;
   std::span<char> buffer_;
 };
 
@@ -284,31 +355,30 @@ std::int64_t decide(std::int64_t n, std::int64_t m, std::int64_t k, std::int64_t
 
 // ---- Writing the result ----------------------------------------------------
 
-// Goes on after EINTR, short writes and a full non-blocking descriptor;
-// false with errno set on failure.
-bool write_all(int fd, std::string_view bytes) {
+// Goes on after an interruption, a short write and a full non-blocking fd;
+// 0, or the error number of the write that failed.
+int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    const long put = rt::write(fd, bytes.data(), bytes.size());
     if (put > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
     } else if (put == 0) {
-      errno = ENOSPC;
-      return false;
-    } else if (errno != EINTR && !wait_until_ready(fd, POLLOUT)) {
-      return false;
+      return ENOSPC;
+    } else if (const int error = recover(fd, put, rt::ready::to_write); error != 0) {
+      return error;
     }
   }
-  return true;
+  return 0;
 }
 
-// One line on standard error. The parts are fixed texts and numbers, never
-// input bytes.
+// One line on standard error. The parts are fixed texts, numbers and error
+// descriptions, never input bytes.
 void complain(std::initializer_list<std::string_view> parts) {
   std::array<char, 256> line{};
   std::size_t size = 0;
   const auto put = [&](std::string_view part) {
-    part = part.substr(0, line.size() - 1 - size);
-    std::memcpy(line.data() + size, part.data(), part.size());
+    part = {part.data(), std::min(part.size(), line.size() - 1 - size)};
+    std::copy(part.begin(), part.end(), line.begin() + static_cast<std::ptrdiff_t>(size));
     size += part.size();
   };
   put("decide: ");
@@ -316,7 +386,13 @@ void complain(std::initializer_list<std::string_view> parts) {
     put(part);
   }
   line[size++] = '\n';
-  static_cast<void>(write_all(STDERR_FILENO, {line.data(), size}));
+  static_cast<void>(write_all(rt::standard_error, {line.data(), size}));
+}
+
+// "read error: " or "write error: ", and the system's words for error.
+void complain_of(std::string_view what, int error) {
+  std::array<char, 32> scratch{};
+  complain({what, rt::describe(error, scratch)});
 }
 
 std::string_view format(std::int64_t d, std::array<char, 20>& text) {
@@ -327,11 +403,11 @@ std::string_view format(std::int64_t d, std::array<char, 20>& text) {
 // The exit status: 0, or 2 when the result could not be written.
 int write_result(std::int64_t d) {
   std::array<char, 20> text{};
-  if (write_all(STDOUT_FILENO, format(d, text))) {
-    return 0;
+  if (const int error = write_all(rt::standard_output, format(d, text)); error != 0) {
+    complain_of("write error: ", error);
+    return 2;
   }
-  complain({"write error: ", std::strerror(errno)});
-  return 2;
+  return 0;
 }
 
 // ---- main ------------------------------------------------------------------
@@ -351,7 +427,7 @@ std::size_t first_untouched(const std::array<read_status, 6>& read) {
 }
 
 void report(std::size_t i, read_status status) {
-  const std::string_view name = names.substr(i, 1);
+  const std::string_view name{&names[i], 1};
   if (status == read_status::missing) {
     const char count = static_cast<char>('0' + i);
     complain({"missing value for ", name, ": the input ended after ", {&count, 1}, " of 6 values"});
@@ -368,8 +444,8 @@ void report(std::size_t i, read_status status) {
 int main() {
   // Static rather than on the stack, where a probe of the frame would touch
   // every page: in .bss a page is mapped only when input first fills it.
-  static std::array<char, std::size_t{1} << 17> buffer;
-  reader in{input(STDIN_FILENO, buffer)};
+  static std::array<char, std::size_t{1} << 19> buffer;
+  reader in{input(rt::standard_input, buffer)};
 
   // Assigned only by the reads; a value left untouched is never used.
   std::int64_t n;
@@ -383,7 +459,7 @@ int main() {
   in.stream.give_back();
 
   if (const int error = in.stream.error(); error != 0) {
-    complain({"read error: ", std::strerror(error)});
+    complain_of("read error: ", error);
     return 2;
   }
   if (const std::size_t i = first_untouched(read); i < read.size()) {

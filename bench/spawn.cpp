@@ -1,9 +1,12 @@
-// Times whole runs of several commands, alternating them so that the noise of
-// the machine falls on all alike, and prints each one's median wall time.
+// Times whole runs of a command against a reference, in pairs: each round
+// runs both, in alternating order, so that the noise of the machine and the
+// cost of following a heavy process fall on both alike.
 //
-//   spawn RUNS INPUT -- CMD1 [ARGS] -- CMD2 [ARGS] ...
+//   spawn RUNS INPUT -- REFERENCE [ARGS] -- COMMAND [ARGS]
 //
-// Each run has INPUT as its standard input and /dev/null as its output.
+// Each run has INPUT as its standard input and /dev/null as its output. It
+// prints the reference's median wall time and the command's, in
+// microseconds, and the median of the rounds' ratios, command / reference.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -39,11 +42,16 @@ double run_once(char* const* argv, const char* input) {
   return std::chrono::duration<double, std::micro>(stop - start).count();
 }
 
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   if (argc < 5 || std::string_view(argv[3]) != "--") {
-    std::fputs("usage: spawn RUNS INPUT -- CMD [ARGS] [-- CMD [ARGS]]...\n", stderr);
+    std::fputs("usage: spawn RUNS INPUT -- REFERENCE [ARGS] -- COMMAND [ARGS]\n", stderr);
     return 2;
   }
   const int runs = std::atoi(argv[1]);
@@ -56,18 +64,24 @@ int main(int argc, char** argv) {
       commands.back().push_back(argv[i]);
     }
   }
+  if (commands.size() != 2 || runs < 1) {
+    std::fputs("spawn: give one reference and one command, and at least one run\n", stderr);
+    return 2;
+  }
   for (auto& c : commands) {
     c.push_back(nullptr);
   }
-  std::vector<std::vector<double>> times(commands.size());
+  std::vector<double> reference;
+  std::vector<double> command;
+  std::vector<double> ratio;
   for (int r = 0; r < runs; ++r) {
-    for (std::size_t c = 0; c < commands.size(); ++c) {
-      times[c].push_back(run_once(commands[c].data(), input));
-    }
+    const bool reference_first = r % 2 == 0;
+    const double first = run_once(commands[reference_first ? 0 : 1].data(), input);
+    const double second = run_once(commands[reference_first ? 1 : 0].data(), input);
+    reference.push_back(reference_first ? first : second);
+    command.push_back(reference_first ? second : first);
+    ratio.push_back(command.back() / reference.back());
   }
-  for (auto& t : times) {
-    std::nth_element(t.begin(), t.begin() + static_cast<long>(t.size() / 2), t.end());
-    std::printf("%.1f\n", t[t.size() / 2]);
-  }
+  std::printf("%.1f %.1f %.3f\n", median(reference), median(command), median(ratio));
   return 0;
 }

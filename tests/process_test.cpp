@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -370,11 +372,15 @@ TEST(process, waits_while_the_sixth_value_may_go_on) {
 // { decide; cat; } < file: cat goes on where decide stopped consuming.
 TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
   const std::string path = testing::TempDir() + "decide-seekable-input";
+  // Past the read buffer on both sides of the values.
+  std::string long_input(200000, ' ');
+  long_input.append("1 2 3 4 5 6").append(200000, '\n');
+  std::string long_rest = "5";
+  long_rest.append(200000, '\n');
   for (const auto& [input, expected] : std::vector<std::pair<std::string, result>>{
            {"1 2 3 4 5 6 rest", {"5 rest", "", 0}},
            {"1 2 x 4 5 6 rest", {"x 4 5 6 rest", "decide: k is not an integer\n", 0}},
-           {std::string(200000, ' ') + "1 2 3 4 5 6" + std::string(200000, '\n'),
-            {"5" + std::string(200000, '\n'), "", 0}},
+           {long_input, {long_rest, "", 0}},
        }) {
     std::ofstream(path, std::ios::binary) << input;
     EXPECT_EQ(run("", {.program = "/bin/sh",
@@ -382,6 +388,33 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
                        .stdin_path = path.c_str()}),
               expected);
   }
+}
+
+// Each error that read(2), write(2), lseek(2) and poll(2) can give, and
+// numbers that no system knows, in the C library's words, whichever runtime
+// the program is built on.
+TEST(process, describes_errors_as_the_c_library_does) {
+#ifndef DECIDE_STRACE
+  GTEST_SKIP() << "strace was not found when the tests were configured";
+#else
+  for (const int error :
+       {EPERM,       EIO,          ENXIO,        EBADF,        ENOMEM,   EACCES,     EFAULT,
+        EBUSY,       ENODEV,       EISDIR,       EINVAL,       ETXTBSY,  EFBIG,      ENOSPC,
+        ESPIPE,      EROFS,        EPIPE,        ENOLCK,       ENOSYS,   ENOLINK,    ECOMM,
+        EPROTO,      EOVERFLOW,    EBADFD,       EDESTADDRREQ, EMSGSIZE, EOPNOTSUPP, ENETDOWN,
+        ENETUNREACH, ENETRESET,    ECONNABORTED, ECONNRESET,   ENOBUFS,  ENOTCONN,   ESHUTDOWN,
+        ETIMEDOUT,   ECONNREFUSED, EHOSTDOWN,    EHOSTUNREACH, ESTALE,   EREMOTEIO,  EDQUOT,
+        ENOMEDIUM,   134,          999,          4095}) {
+    std::string fault = "inject=read:when=1:error=";
+    fault.append(std::to_string(error));
+    std::string message = "decide: read error: ";
+    message.append(std::strerror(error)).append("\n");
+    EXPECT_EQ(run("", {.program = DECIDE_STRACE,
+                       .args = {"-qq", "-o", "/dev/null", "-e", fault, DECIDE_EXE}}),
+              (result{"", message, 2}))
+        << error;
+  }
+#endif
 }
 
 } // namespace
