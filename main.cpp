@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -79,7 +78,7 @@ struct digit {
 // The first byte in [p, e) that is not in Class, or e.
 template <class Class> const char* scan(const char* p, const char* e) {
   // Most runs are a byte or two long: one space, no leading zero.
-  for (const char* q = p + 16; p != e && p != q; ++p) {
+  for (const char* const q = e - p > 16 ? p + 16 : e; p != q; ++p) {
     if (!Class::has(static_cast<unsigned char>(*p))) {
       return p;
     }
@@ -395,9 +394,20 @@ void complain_of(std::string_view what, int error) {
   complain({what, rt::describe(error, scratch)});
 }
 
+// Digits from the right, by repeated division: no table to fault in.
 std::string_view format(std::int64_t d, std::array<char, 20>& text) {
-  const char* end = std::to_chars(text.data(), text.data() + text.size(), d).ptr;
-  return {text.data(), static_cast<std::size_t>(end - text.data())};
+  std::uint64_t magnitude =
+      d < 0 ? 0 - static_cast<std::uint64_t>(d) : static_cast<std::uint64_t>(d);
+  char* const end = text.data() + text.size();
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (d < 0) {
+    *--p = '-';
+  }
+  return {p, static_cast<std::size_t>(end - p)};
 }
 
 // The exit status: 0, or 2 when the result could not be written.

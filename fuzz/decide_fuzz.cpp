@@ -2,6 +2,7 @@
 // and stops on the first input where they disagree with the standard library
 // or with themselves.
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 

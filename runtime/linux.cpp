@@ -136,9 +136,10 @@ constexpr long sigset_size = 8;
 // glibc's words for the errors that read, write, lseek and poll can give.
 struct text {
   int error;
-  char words[48];
+  char words[48]; // NOLINT(modernize-avoid-c-arrays): a string literal initialises it
 };
 
+// NOLINTNEXTLINE(modernize-avoid-c-arrays): its size is its list's
 constexpr text texts[] = {
     {EPERM, "Operation not permitted"},
     {EINTR, "Interrupted system call"},
@@ -195,11 +196,11 @@ extern "C" int program_main() __asm__("main");
 // The stack protector's canary (-mstack-protector-guard=global on x86-64,
 // where the C library would keep it in thread-local storage instead).
 extern "C" {
-std::uintptr_t __stack_chk_guard; // NOLINT(bugprone-reserved-identifier)
+std::uintptr_t __stack_chk_guard;
 }
 
 extern "C" [[noreturn]] void decide_start(const long* stack);
-extern "C" [[noreturn]] void __stack_chk_fail(); // NOLINT(bugprone-reserved-identifier)
+extern "C" [[noreturn]] void __stack_chk_fail();
 
 // Called by _start with the stack as the kernel left it: argc, the
 // arguments, a null, the environment, a null, and the auxiliary vector.
@@ -214,7 +215,8 @@ decide_start(const long* stack) {
   for (++p; p[0] != 0; p += 2) {
     if (p[0] == at_random) {
       std::uintptr_t canary = 0;
-      std::memcpy(&canary, reinterpret_cast<const void*>(p[1]), sizeof canary);
+      std::memcpy(&canary, reinterpret_cast<const void*>(p[1]), // NOLINT(performance-no-int-to-ptr)
+                  sizeof canary);
       // A zero low byte stops a string copy from reading or writing past it.
       __stack_chk_guard = canary & ~std::uintptr_t{0xFF};
       break;
@@ -223,7 +225,7 @@ decide_start(const long* stack) {
   exit_group(program_main());
 }
 
-extern "C" [[noreturn]] void __stack_chk_fail() { // NOLINT(bugprone-reserved-identifier)
+extern "C" [[noreturn]] void __stack_chk_fail() {
   constexpr std::string_view line = "decide: stack smashing detected\n";
   call(sys_write, rt::standard_error, word(line.data()), static_cast<long>(line.size()));
   abort_run();

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -315,7 +316,7 @@ struct injected {
 
 TEST(process, survives_injected_faults) {
 #ifndef DECIDE_STRACE
-  GTEST_SKIP() << "strace was not found when the tests were configured";
+  GTEST_SKIP() << "strace was not found, or the program is linked dynamically";
 #else
   const std::string eio = "decide: read error: Input/output error\n";
   for (const auto& [name, fault, input, expected] : std::vector<injected>{
@@ -371,7 +372,7 @@ TEST(process, waits_while_the_sixth_value_may_go_on) {
 
 // { decide; cat; } < file: cat goes on where decide stopped consuming.
 TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
-  const std::string path = testing::TempDir() + "decide-seekable-input";
+  const std::string path = testing::TempDir() + "decide-input-" + std::to_string(::getpid());
   // Past the read buffer on both sides of the values.
   std::string long_input(200000, ' ');
   long_input.append("1 2 3 4 5 6").append(200000, '\n');
@@ -388,6 +389,7 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
                        .stdin_path = path.c_str()}),
               expected);
   }
+  std::remove(path.c_str());
 }
 
 // Each error that read(2), write(2), lseek(2) and poll(2) can give, and
@@ -395,7 +397,7 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
 // the program is built on.
 TEST(process, describes_errors_as_the_c_library_does) {
 #ifndef DECIDE_STRACE
-  GTEST_SKIP() << "strace was not found when the tests were configured";
+  GTEST_SKIP() << "strace was not found, or the program is linked dynamically";
 #else
   for (const int error :
        {EPERM,       EIO,          ENXIO,        EBADF,        ENOMEM,   EACCES,     EFAULT,
