@@ -194,7 +194,9 @@ constexpr text texts[] = {
 extern "C" int program_main() __asm__("main");
 
 // The stack protector's canary (-mstack-protector-guard=global on x86-64,
-// where the C library would keep it in thread-local storage instead).
+// where the C library would keep it in thread-local storage instead). The
+// runtime is linked first, so it lies in the page where the input buffer
+// begins: the first read then faults in no page of its own.
 extern "C" {
 std::uintptr_t __stack_chk_guard;
 }
