@@ -2,14 +2,19 @@
 // own entry point, raw system calls, and the few functions that compiled
 // code calls on its own. A run then costs little more than the kernel's exec.
 //
-// The program is linked with -nostdlib as a static PIE. Nothing in it may
-// need a relocation (no tables of pointers) or a constructor: there is no
-// dynamic loader to apply the one or start-up code to run the other, and the
-// tests check the binary for both. With no relocation there is no GOT either,
-// so the RELRO part holds .dynamic alone, which nothing reads at run time:
-// the start-up spends no mprotect on it.
+// The program is linked with -nostdlib as a static PIE, with no constructor
+// (there is no start-up code to run one; the tests check the binary). There
+// is no dynamic loader either, so the start-up applies the program's
+// relocations itself where there are any: on aarch64 the canary's GOT entry.
+// On x86-64 the linker turns every GOT load into a direct one, so there are
+// none (the tests check decide's binary) and the start-up does not read the
+// dynamic section at all; -DDECIDE_RELOCATE asks for the step there too.
 
 #include "runtime/runtime.hpp"
+
+#if defined(__aarch64__) && !defined(DECIDE_RELOCATE)
+#define DECIDE_RELOCATE 1
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -24,12 +29,14 @@ enum : long {
   sys_write = 1,
   sys_poll = 7,
   sys_lseek = 8,
+  sys_mprotect = 10,
   sys_rt_sigaction = 13,
   sys_rt_sigprocmask = 14,
   sys_getpid = 39,
   sys_kill = 62,
   sys_exit_group = 231,
 };
+constexpr std::uint32_t r_relative = 8; // R_X86_64_RELATIVE
 
 long call(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
   register long r10 __asm__("r10") = d;
@@ -67,7 +74,9 @@ enum : long {
   sys_rt_sigaction = 134,
   sys_rt_sigprocmask = 135,
   sys_getpid = 172,
+  sys_mprotect = 226,
 };
+constexpr std::uint32_t r_relative = 1027; // R_AARCH64_RELATIVE
 
 long call(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
   register long x8 __asm__("x8") = number;
@@ -204,25 +213,119 @@ std::uintptr_t __stack_chk_guard;
 extern "C" [[noreturn]] void decide_start(const long* stack);
 extern "C" [[noreturn]] void __stack_chk_fail();
 
+namespace elf {
+
+struct file_header {
+  unsigned char ident[16]; // NOLINT(modernize-avoid-c-arrays): the ELF layout
+  std::uint16_t type, machine;
+  std::uint32_t version;
+  std::uint64_t entry, phoff, shoff;
+  std::uint32_t flags;
+  std::uint16_t ehsize, phentsize, phnum, shentsize, shnum, shstrndx;
+};
+
+struct program_header {
+  std::uint32_t type, flags;
+  std::uint64_t offset, vaddr, paddr, filesz, memsz, align;
+};
+
+struct dynamic {
+  std::int64_t tag;
+  std::uint64_t value;
+};
+
+struct relocation {
+  std::uint64_t offset, info;
+  std::int64_t addend;
+};
+
+} // namespace elf
+
+// Both defined by the linker: the ELF header, where the program was loaded,
+// and the dynamic section. Hidden, so they are reached without the GOT.
+extern "C" __attribute__((visibility("hidden"))) const elf::file_header __ehdr_start;
+extern "C" __attribute__((visibility("hidden"))) const elf::dynamic _DYNAMIC[]; // NOLINT
+
+namespace {
+
+// What a dynamic loader would do for a static PIE: add the load address to
+// each R_*_RELATIVE place, the only kind a static PIE has, then make the
+// RELRO part read-only. Nothing here may itself need a relocation.
+[[gnu::always_inline]] inline void relocate(std::uintptr_t page_size) {
+  constexpr std::int64_t dt_rela = 7;
+  constexpr std::int64_t dt_relasz = 8;
+  constexpr std::uint32_t pt_gnu_relro = 0x6474E552;
+  constexpr long prot_read = 1;
+  const auto base = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
+  std::uintptr_t table = 0;
+  std::uintptr_t size = 0;
+  for (const elf::dynamic* d = _DYNAMIC; d->tag != 0; ++d) {
+    if (d->tag == dt_rela) {
+      table = base + d->value;
+    } else if (d->tag == dt_relasz) {
+      size = d->value;
+    }
+  }
+  if (size == 0) {
+    return; // nothing was relocated, so there is nothing to protect
+  }
+  const auto* r =
+      reinterpret_cast<const elf::relocation*>(table); // NOLINT(performance-no-int-to-ptr)
+  for (const auto* end = r + size / sizeof *r; r != end; ++r) {
+    if ((r->info & 0xFFFFFFFFU) != r_relative) {
+      abort_run();
+    }
+    *reinterpret_cast<std::uintptr_t*>(base + r->offset) = // NOLINT(performance-no-int-to-ptr)
+        base + static_cast<std::uintptr_t>(r->addend);
+  }
+  const auto* headers =
+      reinterpret_cast<const elf::program_header*>( // NOLINT(performance-no-int-to-ptr)
+          base + __ehdr_start.phoff);
+  for (std::size_t i = 0; i < __ehdr_start.phnum; ++i) {
+    if (headers[i].type == pt_gnu_relro) {
+      const std::uintptr_t start = (base + headers[i].vaddr) & ~(page_size - 1);
+      const std::uintptr_t end = (base + headers[i].vaddr + headers[i].memsz) & ~(page_size - 1);
+      if (end > start) {
+        call(sys_mprotect, static_cast<long>(start), static_cast<long>(end - start), prot_read);
+      }
+    }
+  }
+}
+
+} // namespace
+
 // Called by _start with the stack as the kernel left it: argc, the
 // arguments, a null, the environment, a null, and the auxiliary vector.
 // It sets the canary, so it must not check one itself.
 extern "C" [[noreturn]] __attribute__((used, visibility("hidden"), no_stack_protector)) void
 decide_start(const long* stack) {
+  constexpr long at_pagesz = 6;
   constexpr long at_random = 25;
   const long* p = stack + 1 + stack[0] + 1;
   while (*p != 0) {
     ++p;
   }
+  // The kernel puts AT_PAGESZ before AT_RANDOM, and nothing after is needed.
+  std::uintptr_t page_size = 4096;
+  const void* random = nullptr;
   for (++p; p[0] != 0; p += 2) {
-    if (p[0] == at_random) {
-      std::uintptr_t canary = 0;
-      std::memcpy(&canary, reinterpret_cast<const void*>(p[1]), // NOLINT(performance-no-int-to-ptr)
-                  sizeof canary);
-      // A zero low byte stops a string copy from reading or writing past it.
-      __stack_chk_guard = canary & ~std::uintptr_t{0xFF};
+    if (p[0] == at_pagesz) {
+      page_size = static_cast<std::uintptr_t>(p[1]);
+    } else if (p[0] == at_random) {
+      random = reinterpret_cast<const void*>(p[1]); // NOLINT(performance-no-int-to-ptr)
       break;
     }
+  }
+#ifdef DECIDE_RELOCATE
+  relocate(page_size);
+#else
+  static_cast<void>(page_size);
+#endif
+  if (random != nullptr) {
+    std::uintptr_t canary = 0;
+    std::memcpy(&canary, random, sizeof canary);
+    // A zero low byte stops a string copy from reading or writing past it.
+    __stack_chk_guard = canary & ~std::uintptr_t{0xFF};
   }
   exit_group(program_main());
 }

@@ -1,11 +1,12 @@
 # Checks that PROGRAM, built on the linux runtime, is what that runtime
 # promises: a static PIE (ELF type DYN, so it is loaded at a random address)
 # with no interpreter and no shared library, no relocation that its start-up
-# would have to apply, no constructor that it would have to run, nothing in
-# the RELRO part that the program uses, immediate binding, and a stack that
-# is not executable.
+# cannot apply, no constructor that it would have to run, RELRO with immediate
+# binding, and a stack that is not executable.
 #
-#   cmake -DREADELF=readelf -DPROGRAM=path -P elf.cmake
+#   cmake -DREADELF=readelf -DPROGRAM=path [-DRELOCATIONS=none|relative] -P elf.cmake
+#
+# RELOCATIONS=none: the start-up applies none, so the binary must have none.
 
 execute_process(COMMAND ${READELF} --wide --file-header --program-headers --dynamic --relocs
                         --section-headers ${PROGRAM}
@@ -29,12 +30,17 @@ endfunction()
 expect("is not position-independent (ELF type DYN)" "Type:[ ]+DYN")
 forbid("asks for a dynamic loader" "INTERP")
 forbid("needs a shared library" "\\(NEEDED\\)")
-expect("has relocations, which nothing would apply" "There are no relocations in this file")
+if(RELOCATIONS STREQUAL "none")
+  expect("has relocations, which its start-up does not apply" "There are no relocations in this file")
+endif()
+# The start-up applies R_*_RELATIVE relocations itself, and no other kind.
+string(REGEX MATCHALL "R_[A-Z0-9]+_[A-Z0-9_]+" relocations "${elf}")
+foreach(type IN LISTS relocations)
+  if(NOT type MATCHES "_RELATIVE$")
+    message(SEND_ERROR "${PROGRAM}: has a relocation of type ${type}, which the start-up cannot apply")
+  endif()
+endforeach()
 forbid("has constructors, which nothing would run" "\\.(init_array|ctors|preinit_array|init)[ ]")
-# Nothing protects the RELRO part at run time, so it must hold nothing that
-# the program uses: no GOT and no relocated data, only .dynamic.
-forbid("has a GOT or relocated read-only data, which nothing would protect"
-       "\\.(got|got\\.plt|data\\.rel\\.ro|fini_array)[ ]")
 expect("has no RELRO segment" "GNU_RELRO")
 expect("is not bound immediately (-z now)" "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]*NOW")
 expect("has no GNU_STACK header" "GNU_STACK")

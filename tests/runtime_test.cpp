@@ -1,4 +1,5 @@
-// The linux runtime's stack protector, on a program that overruns its stack.
+// The linux runtime's start-up on programs made to test it: one that overruns
+// its stack, and one that needs relocating.
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,30 @@
 namespace {
 
 struct ending {
+  std::string out;
   std::string err;
-  int signal = 0;
+  int signal = 0; // or minus the exit status
 };
 
-// Runs DECIDE_SMASH; SIGABRT may be ignored and blocked, as a parent can leave it.
-ending run_smash(bool abrt_ignored) {
+std::string drain(int fd) {
+  std::string bytes;
+  std::array<char, 256> chunk{};
+  for (ssize_t got; (got = ::read(fd, chunk.data(), chunk.size())) > 0;) {
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// Runs program; SIGABRT may be ignored and blocked, as a parent can leave it.
+ending run(const char* program, bool abrt_ignored = false) {
+  std::array<int, 2> out{};
   std::array<int, 2> err{};
+  EXPECT_EQ(::pipe(out.data()), 0);
   EXPECT_EQ(::pipe(err.data()), 0);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     if (abrt_ignored) {
       ::signal(SIGABRT, SIG_IGN);
@@ -30,16 +45,14 @@ ending run_smash(bool abrt_ignored) {
       sigaddset(&abrt, SIGABRT);
       ::sigprocmask(SIG_BLOCK, &abrt, nullptr);
     }
-    ::execl(DECIDE_SMASH, DECIDE_SMASH, nullptr);
+    ::execl(program, program, nullptr);
     ::_exit(127);
   }
+  ::close(out[1]);
   ::close(err[1]);
   ending e;
-  std::array<char, 256> chunk{};
-  for (ssize_t got; (got = ::read(err[0], chunk.data(), chunk.size())) > 0;) {
-    e.err.append(chunk.data(), static_cast<std::size_t>(got));
-  }
-  ::close(err[0]);
+  e.out = drain(out[0]);
+  e.err = drain(err[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
   e.signal = WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
@@ -48,10 +61,16 @@ ending run_smash(bool abrt_ignored) {
 
 TEST(runtime, a_failed_stack_check_ends_by_sigabrt_after_one_line) {
   for (const bool ignored : {false, true}) {
-    const ending e = run_smash(ignored);
+    const ending e = run(DECIDE_SMASH, ignored);
     EXPECT_EQ(e.err, "decide: stack smashing detected\n") << ignored;
     EXPECT_EQ(e.signal, SIGABRT) << ignored;
   }
+}
+
+TEST(runtime, relocates_the_program_and_makes_relro_read_only) {
+  const ending e = run(DECIDE_RELOCATED);
+  EXPECT_EQ(e.out, "relocated\n");
+  EXPECT_EQ(e.signal, SIGSEGV);
 }
 
 } // namespace
