@@ -36,7 +36,7 @@ enum : long {
   sys_kill = 62,
   sys_exit_group = 231,
 };
-constexpr std::uint32_t r_relative = 8; // R_X86_64_RELATIVE
+enum : std::uint32_t { r_relative = 8 }; // R_X86_64_RELATIVE
 
 long call(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
   register long r10 __asm__("r10") = d;
@@ -76,7 +76,7 @@ enum : long {
   sys_getpid = 172,
   sys_mprotect = 226,
 };
-constexpr std::uint32_t r_relative = 1027; // R_AARCH64_RELATIVE
+enum : std::uint32_t { r_relative = 1027 }; // R_AARCH64_RELATIVE
 
 long call(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
   register long x8 __asm__("x8") = number;
@@ -213,6 +213,8 @@ std::uintptr_t __stack_chk_guard;
 extern "C" [[noreturn]] void decide_start(const long* stack);
 extern "C" [[noreturn]] void __stack_chk_fail();
 
+#ifdef DECIDE_RELOCATE
+
 namespace elf {
 
 struct file_header {
@@ -293,6 +295,8 @@ namespace {
 }
 
 } // namespace
+
+#endif
 
 // Called by _start with the stack as the kernel left it: argc, the
 // arguments, a null, the environment, a null, and the auxiliary vector.
