@@ -2,7 +2,10 @@
 // program's reader or by the standard library's extraction of long long.
 #pragma once
 
+#include <cstdlib>
+#ifdef __linux__
 #include <sys/mman.h>
+#endif
 #include <unistd.h>
 
 #include <locale>
@@ -63,7 +66,13 @@ inline outcome read_six(std::string_view bytes) {
 // Six reads from a file through a buffer of the given size, the way the
 // program reads; after give_back, rest is everything from the file's offset on.
 inline outcome read_six_from_file(const std::string& bytes, std::size_t buffer_size) {
-  const int fd = ::memfd_create("decide-input", 0);
+#ifdef __linux__
+  const int fd = ::memfd_create("decide-input", 0); // no file system: fast enough to fuzz
+#else
+  std::string path = "/tmp/decide-input-XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  ::unlink(path.c_str());
+#endif
   if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
       ::lseek(fd, 0, SEEK_SET) != 0) {
     return {{}, "cannot make the input file", false, false, {}};

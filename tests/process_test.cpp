@@ -1,5 +1,7 @@
-// The built program as a process: its standard output, standard error and
-// exit status for given input, and its behaviour at the process's edges.
+// The built program as a process at the edges that need POSIX: closed and
+// unreadable descriptors, pipes held open, non-blocking descriptors, SIGPIPE,
+// the rest of a seekable input, and faults injected by strace. The cases of
+// plain input and output are in cases.cmake, for every target.
 
 #include <gtest/gtest.h>
 
@@ -66,9 +68,12 @@ public:
     std::array<int, 2> in{};
     std::array<int, 2> out{};
     std::array<int, 2> err{};
-    EXPECT_EQ(::pipe2(in.data(), O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(out.data(), O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(err.data(), O_CLOEXEC), 0);
+    for (std::array<int, 2>* p : {&in, &out, &err}) {
+      EXPECT_EQ(::pipe(p->data()), 0);
+      for (const int fd : *p) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC); // only the dup2'ed copies reach decide
+      }
+    }
     if (opt.nonblocking_stdin) {
       EXPECT_EQ(::fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
     }
@@ -201,71 +206,6 @@ result run(std::string_view input, const options& opt = {}) {
   return c.finish();
 }
 
-// ---- Input to output ---------------------------------------------------------
-
-struct run_case {
-  const char* name;
-  std::string input;
-  result expected;
-};
-
-void PrintTo(const run_case& r, std::ostream* out) { *out << r.name; }
-
-class runs : public testing::TestWithParam<run_case> {};
-
-TEST_P(runs, write_what_they_should) { EXPECT_EQ(run(GetParam().input), GetParam().expected); }
-
-const std::string range = "it must lie within -9223372036854775808..9223372036854775807\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    decide, runs,
-    testing::Values(
-        // Results: exactly the digits, no line break, status 0.
-        run_case{"example", "10 2 3 4 5 6\n", {"58", "", 0}},
-        run_case{"example_without_line_break", "10 2 3 4 5 6", {"58", "", 0}},
-        run_case{"negative", "-7 1 2 1 5 1\r\n", {"4", "", 0}},
-        run_case{"smallest", "-9223372036854775808 1 -1 1 1 1", {"-9223372036854775808", "", 0}},
-        run_case{"wraps_to_zero", "-9223372036854775808 1 -1 1 1 -2", {"0", "", 0}},
-        run_case{"text_after_six_ignored", "1 2 3 4 5 6 7 8", {"5", "", 0}},
-        // A failed read of c that met a text still assigns c.
-        run_case{"c_without_digit", "1 2 3 4 5 x", {"0", "", 0}},
-        run_case{"c_only_a_sign", "1 2 3 4 5 -", {"0", "", 0}},
-        run_case{"c_out_of_range", "1 2 3 4 5 99999999999999999999", {"5", "", 0}},
-        // No result: one line on standard error, status 1.
-        run_case{"k_zero", "1 2 0 4 5 6", {"", "decide: k is 0: n cannot be divided by it\n", 1}},
-        run_case{"k_minus_zero",
-                 "1 2 -000 4 5 6",
-                 {"", "decide: k is 0: n cannot be divided by it\n", 1}},
-        run_case{"empty",
-                 "",
-                 {"", "decide: missing value for n: the input ended after 0 of 6 values\n", 1}},
-        run_case{"white_space_only",
-                 " \n\t ",
-                 {"", "decide: missing value for n: the input ended after 0 of 6 values\n", 1}},
-        run_case{"three_values",
-                 "1 2 3\n",
-                 {"", "decide: missing value for a: the input ended after 3 of 6 values\n", 1}},
-        run_case{"five_values",
-                 "1 2 3 4 5",
-                 {"", "decide: missing value for c: the input ended after 5 of 6 values\n", 1}},
-        run_case{"n_not_an_integer", "x 2 3 4 5 6", {"", "decide: n is not an integer\n", 1}},
-        run_case{"hexadecimal", "0x1F 2 3 4 5 6", {"", "decide: m is not an integer\n", 1}},
-        run_case{"k_not_an_integer", "5 2 x 4 5 6", {"", "decide: k is not an integer\n", 1}},
-        run_case{"sign_at_end", "1-", {"", "decide: m is not an integer\n", 1}},
-        run_case{"raw_bytes_not_echoed",
-                 "\x1B[31m\xFF 2 3 4 5 6",
-                 {"", "decide: n is not an integer\n", 1}},
-        run_case{"n_above_max",
-                 "9223372036854775808 1 2 3 4 5",
-                 {"", "decide: n is out of range: " + range, 1}},
-        run_case{"n_below_min",
-                 "-9223372036854775809 1 2 3 4 5",
-                 {"", "decide: n is out of range: " + range, 1}},
-        run_case{"b_out_of_range",
-                 "1 2 3 4 -99999999999999999999 6",
-                 {"", "decide: b is out of range: " + range, 1}}),
-    [](const testing::TestParamInfo<run_case>& p) { return std::string(p.param.name); });
-
 // ---- The process's edges -----------------------------------------------------
 
 TEST(process, ignores_arguments) {
@@ -345,8 +285,10 @@ TEST(process, survives_injected_faults) {
 TEST(process, reports_a_result_it_cannot_write) {
   EXPECT_EQ(run("10 2 3 4 5 6", {.close_stdout = true}),
             (result{"", "decide: write error: Bad file descriptor\n", 2}));
-  EXPECT_EQ(run("10 2 3 4 5 6", {.stdout_path = "/dev/full"}),
-            (result{"", "decide: write error: No space left on device\n", 2}));
+  if (::access("/dev/full", W_OK) == 0) { // Linux and FreeBSD have it
+    EXPECT_EQ(run("10 2 3 4 5 6", {.stdout_path = "/dev/full"}),
+              (result{"", "decide: write error: No space left on device\n", 2}));
+  }
   EXPECT_EQ(run("10 2 3 4 5 6", {.stdout_without_reader = true, .ignore_sigpipe = true}),
             (result{"", "decide: write error: Broken pipe\n", 2}));
 }
