@@ -50,9 +50,7 @@ long wait(int /*fd*/, ready /*what*/) { return -ENOSYS; }
 
 long read(int fd, char* bytes, std::size_t size) { return result(::read(fd, bytes, size)); }
 
-long write(int fd, const char* bytes, std::size_t size) {
-  return result(::write(fd, bytes, size));
-}
+long write(int fd, const char* bytes, std::size_t size) { return result(::write(fd, bytes, size)); }
 
 long seek_back(int fd, std::size_t count) {
   return result(::lseek(fd, -static_cast<off_t>(count), SEEK_CUR));
