@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -26,8 +27,25 @@ extern char** environ;
 
 namespace {
 
+// The program under test: the decide built with these tests, or another one
+// (a cross-built decide, say) named by DECIDE_TEST_PROGRAM, started through
+// DECIDE_TEST_EMULATOR when that is set.
+std::vector<std::string> decide_command() {
+  const char* program = std::getenv("DECIDE_TEST_PROGRAM");
+  const char* emulator = std::getenv("DECIDE_TEST_EMULATOR");
+  std::vector<std::string> words;
+  if (emulator != nullptr && *emulator != '\0') {
+    words.emplace_back(emulator);
+  }
+  words.emplace_back(program != nullptr && *program != '\0' ? program : DECIDE_EXE);
+  return words;
+}
+
+// strace would see the emulator's system calls, not the program's.
+bool emulated() { return decide_command().size() > 1; }
+
 struct options {
-  const char* program = DECIDE_EXE;
+  const char* program = nullptr; // decide, or this with args
   std::vector<std::string> args{};
   const char* stdin_path = nullptr; // opened for reading in place of a pipe
   bool close_stdin = false;
@@ -113,14 +131,15 @@ public:
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> words{opt.program};
+    std::vector<std::string> words =
+        opt.program != nullptr ? std::vector<std::string>{opt.program} : decide_command();
     words.insert(words.end(), opt.args.begin(), opt.args.end());
     std::vector<char*> argv;
     for (std::string& w : words) {
       argv.push_back(w.data());
     }
     argv.push_back(nullptr);
-    EXPECT_EQ(::posix_spawn(&pid_, opt.program, &actions, &attr, argv.data(), environ), 0);
+    EXPECT_EQ(::posix_spawnp(&pid_, argv[0], &actions, &attr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
 
@@ -258,6 +277,9 @@ TEST(process, survives_injected_faults) {
 #ifndef DECIDE_STRACE
   GTEST_SKIP() << "strace was not found, or the program is linked dynamically";
 #else
+  if (emulated()) {
+    GTEST_SKIP() << "strace would see the emulator's system calls";
+  }
   const std::string eio = "decide: read error: Input/output error\n";
   for (const auto& [name, fault, input, expected] : std::vector<injected>{
            {"error_on_the_first_read", "read:error=EIO:when=1", "10 2 3 4 5 6\n", {"", eio, 2}},
@@ -275,7 +297,7 @@ TEST(process, survives_injected_faults) {
        }) {
     EXPECT_EQ(run(input, {.program = DECIDE_STRACE,
                           .args = {"-qq", "-o", "/dev/null", "-e", std::string("inject=") + fault,
-                                   DECIDE_EXE}}),
+                                   decide_command().front()}}),
               expected)
         << name;
   }
@@ -320,15 +342,17 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
   long_input.append("1 2 3 4 5 6").append(200000, '\n');
   std::string long_rest = "5";
   long_rest.append(200000, '\n');
+  std::vector<std::string> sh_args = {"-c", "{ \"$0\" \"$@\"; cat; }"};
+  for (const std::string& word : decide_command()) {
+    sh_args.push_back(word);
+  }
   for (const auto& [input, expected] : std::vector<std::pair<std::string, result>>{
            {"1 2 3 4 5 6 rest", {"5 rest", "", 0}},
            {"1 2 x 4 5 6 rest", {"x 4 5 6 rest", "decide: k is not an integer\n", 0}},
            {long_input, {long_rest, "", 0}},
        }) {
     std::ofstream(path, std::ios::binary) << input;
-    EXPECT_EQ(run("", {.program = "/bin/sh",
-                       .args = {"-c", "{ \"$0\"; cat; }", DECIDE_EXE},
-                       .stdin_path = path.c_str()}),
+    EXPECT_EQ(run("", {.program = "/bin/sh", .args = sh_args, .stdin_path = path.c_str()}),
               expected);
   }
   std::remove(path.c_str());
@@ -341,6 +365,9 @@ TEST(process, describes_errors_as_the_c_library_does) {
 #ifndef DECIDE_STRACE
   GTEST_SKIP() << "strace was not found, or the program is linked dynamically";
 #else
+  if (emulated()) {
+    GTEST_SKIP() << "strace would see the emulator's system calls";
+  }
   for (const int error :
        {EPERM,       EIO,          ENXIO,        EBADF,        ENOMEM,   EACCES,     EFAULT,
         EBUSY,       ENODEV,       EISDIR,       EINVAL,       ETXTBSY,  EFBIG,      ENOSPC,
@@ -354,7 +381,7 @@ TEST(process, describes_errors_as_the_c_library_does) {
     std::string message = "decide: read error: ";
     message.append(std::strerror(error)).append("\n");
     EXPECT_EQ(run("", {.program = DECIDE_STRACE,
-                       .args = {"-qq", "-o", "/dev/null", "-e", fault, DECIDE_EXE}}),
+                       .args = {"-qq", "-o", "/dev/null", "-e", fault, decide_command().front()}}),
               (result{"", message, 2}))
         << error;
   }
