@@ -41,8 +41,10 @@ std::vector<std::string> decide_command() {
   return words;
 }
 
+#ifdef DECIDE_STRACE
 // strace would see the emulator's system calls, not the program's.
 bool emulated() { return decide_command().size() > 1; }
+#endif
 
 struct options {
   const char* program = nullptr; // decide, or this with args
