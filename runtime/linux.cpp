@@ -253,7 +253,8 @@ namespace {
 // What a dynamic loader would do for a static PIE: add the load address to
 // each R_*_RELATIVE place, the only kind a static PIE has, then make the
 // RELRO part read-only. Nothing here may itself need a relocation.
-[[gnu::always_inline]] inline void relocate(std::uintptr_t page_size) {
+[[gnu::always_inline]] inline void relocate(const long* auxv) {
+  constexpr long at_pagesz = 6;
   constexpr std::int64_t dt_rela = 7;
   constexpr std::int64_t dt_relasz = 8;
   constexpr std::uint32_t pt_gnu_relro = 0x6474E552;
@@ -270,6 +271,13 @@ namespace {
   }
   if (size == 0) {
     return; // nothing was relocated, so there is nothing to protect
+  }
+  std::uintptr_t page_size = 4096;
+  for (const long* p = auxv; p[0] != 0; p += 2) {
+    if (p[0] == at_pagesz) {
+      page_size = static_cast<std::uintptr_t>(p[1]);
+      break;
+    }
   }
   const auto* r =
       reinterpret_cast<const elf::relocation*>(table); // NOLINT(performance-no-int-to-ptr)
@@ -303,33 +311,24 @@ namespace {
 // It sets the canary, so it must not check one itself.
 extern "C" [[noreturn]] __attribute__((used, visibility("hidden"), no_stack_protector)) void
 decide_start(const long* stack) {
-  constexpr long at_pagesz = 6;
   constexpr long at_random = 25;
-  const long* p = stack + 1 + stack[0] + 1;
-  while (*p != 0) {
-    ++p;
+  const long* environment = stack + 1 + stack[0] + 1;
+  while (*environment != 0) {
+    ++environment;
   }
-  // The kernel puts AT_PAGESZ before AT_RANDOM, and nothing after is needed.
-  std::uintptr_t page_size = 4096;
-  const void* random = nullptr;
-  for (++p; p[0] != 0; p += 2) {
-    if (p[0] == at_pagesz) {
-      page_size = static_cast<std::uintptr_t>(p[1]);
-    } else if (p[0] == at_random) {
-      random = reinterpret_cast<const void*>(p[1]); // NOLINT(performance-no-int-to-ptr)
+  const long* const auxv = environment + 1;
+#ifdef DECIDE_RELOCATE
+  relocate(auxv); // first: on aarch64 the canary is reached through the GOT
+#endif
+  for (const long* p = auxv; p[0] != 0; p += 2) {
+    if (p[0] == at_random) {
+      std::uintptr_t canary = 0;
+      std::memcpy(&canary, reinterpret_cast<const void*>(p[1]), // NOLINT(performance-no-int-to-ptr)
+                  sizeof canary);
+      // A zero low byte stops a string copy from reading or writing past it.
+      __stack_chk_guard = canary & ~std::uintptr_t{0xFF};
       break;
     }
-  }
-#ifdef DECIDE_RELOCATE
-  relocate(page_size);
-#else
-  static_cast<void>(page_size);
-#endif
-  if (random != nullptr) {
-    std::uintptr_t canary = 0;
-    std::memcpy(&canary, random, sizeof canary);
-    // A zero low byte stops a string copy from reading or writing past it.
-    __stack_chk_guard = canary & ~std::uintptr_t{0xFF};
   }
   exit_group(program_main());
 }

@@ -31,22 +31,23 @@ function(decide_case name input out err status)
   # Through files: execute_process would turn CR LF into LF in a variable.
   execute_process(COMMAND ${EMULATOR} ${PROGRAM} INPUT_FILE "${file}" OUTPUT_FILE "${file}.out"
                   ERROR_FILE "${file}.err" RESULT_VARIABLE got_status)
-  # As bytes: file(READ) too would drop the CR of a CR LF.
-  file(READ "${file}.out" got_out)
-  file(READ "${file}.err" got_err)
+  # As bytes: file(READ) as text would drop the CR of a CR LF.
   file(READ "${file}.out" got_out_bytes HEX)
   file(READ "${file}.err" got_err_bytes HEX)
-  file(REMOVE "${file}" "${file}.out" "${file}.err")
   string(HEX "${out}" out_bytes)
   string(HEX "${err}" err_bytes)
   if(NOT got_out_bytes STREQUAL out_bytes OR NOT got_err_bytes STREQUAL err_bytes
      OR NOT got_status STREQUAL status)
+    file(READ "${file}.out" got_out)
+    file(READ "${file}.err" got_err)
+    file(REMOVE "${file}" "${file}.out" "${file}.err")
     message(FATAL_ERROR "case ${name}:\n"
       "  standard output: [${got_out}], expected [${out}]\n"
       "  standard error:  [${got_err}], expected [${err}]\n"
       "  exit status:     ${got_status}, expected ${status}\n"
       "  bytes on standard error: ${got_err_bytes}, expected ${err_bytes}")
   endif()
+  file(REMOVE "${file}" "${file}.out" "${file}.err")
 endfunction()
 
 include("${CASES}")
