@@ -31,7 +31,11 @@ namespace {
 // Byte classes that the reader skips in bulk: white space, leading zeros, and
 // the digits of a value already known to be out of range.
 struct space {
-  static bool has(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  // One compare and one bit test: the six bytes are all at or below ' '.
+  static bool has(unsigned char c) {
+    constexpr std::uint64_t set = std::uint64_t{1} << ' ' | std::uint64_t{0x1F} << '\t';
+    return c <= ' ' && (set >> c & 1U) != 0;
+  }
 #ifdef DECIDE_SSE2
   static __m128i has(__m128i v) {
     // Moves '\t'..'\r' to the bottom of the signed range, where one compare finds them.
@@ -282,8 +286,10 @@ read_status read_value(reader& in, std::int64_t& v) {
   // Past leading zeros, 19 digits always fit in 64 unsigned bits and 20 never fit the range.
   std::uint64_t magnitude = 0;
   int significant = 0;
-  for (; significant < 19 && digit::has(static_cast<unsigned char>(ch)); ++significant) {
-    magnitude = magnitude * 10 + static_cast<unsigned>(ch - '0');
+  // The value of the digit ch, or above 9 for any other byte and the end.
+  const auto value_of = [](int byte) { return static_cast<unsigned>(byte) - '0'; };
+  for (; significant < 19 && value_of(ch) <= 9; ++significant) {
+    magnitude = magnitude * 10 + value_of(ch);
     in.stream.take();
     ch = in.stream.peek();
   }
@@ -412,7 +418,7 @@ std::string_view format(std::int64_t d, std::array<char, 20>& text) {
 
 // The exit status: 0, or 2 when the result could not be written.
 int write_result(std::int64_t d) {
-  std::array<char, 20> text{};
+  std::array<char, 20> text; // format writes the part that it returns
   if (const int error = write_all(rt::standard_output, format(d, text)); error != 0) {
     complain_of("write error: ", error);
     return 2;

@@ -1,6 +1,11 @@
 // The runtime through the C library: POSIX calls, or the C runtime's own on
 // Windows, and the C library's start-up, which calls main.
 
+// The C library's checked calls, unless the build chose a level itself.
+#if defined(__OPTIMIZE__) && !defined(_FORTIFY_SOURCE)
+#define _FORTIFY_SOURCE 2 // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+#endif
+
 #include "runtime/runtime.hpp"
 
 #include <cerrno>

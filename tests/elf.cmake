@@ -2,14 +2,18 @@
 # promises: a static PIE (ELF type DYN, so it is loaded at a random address)
 # with no interpreter and no shared library, no relocation that its start-up
 # cannot apply, no constructor that it would have to run, RELRO with immediate
-# binding, and a stack that is not executable.
+# binding, no memory both writable and executable, and the control-flow
+# protection that its objects were compiled for.
 #
-#   cmake -DREADELF=readelf -DPROGRAM=path [-DRELOCATIONS=none|relative] -P elf.cmake
+#   cmake -DREADELF=readelf -DPROGRAM=path -DRELATIVE=R_X86_64_RELATIVE
+#         [-DFEATURES="x86 feature: IBT, SHSTK"] [-DPACKED=ON] -P elf.cmake
 #
-# RELOCATIONS=none: the start-up applies none, so the binary must have none.
+# RELATIVE: the architecture's relative relocation, the one kind that the
+# start-up applies, packed (DT_RELR) or not. PACKED: the relocations must be
+# packed, as the linker was asked to.
 
 execute_process(COMMAND ${READELF} --wide --file-header --program-headers --dynamic --relocs
-                        --section-headers ${PROGRAM}
+                        --section-headers --notes ${PROGRAM}
                 OUTPUT_VARIABLE elf RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${READELF} cannot read ${PROGRAM}")
@@ -30,18 +34,25 @@ endfunction()
 expect("is not position-independent (ELF type DYN)" "Type:[ ]+DYN")
 forbid("asks for a dynamic loader" "INTERP")
 forbid("needs a shared library" "\\(NEEDED\\)")
-if(RELOCATIONS STREQUAL "none")
-  expect("has relocations, which its start-up does not apply" "There are no relocations in this file")
-endif()
-# The start-up applies R_*_RELATIVE relocations itself, and no other kind.
-string(REGEX MATCHALL "R_[A-Z0-9]+_[A-Z0-9_]+" relocations "${elf}")
+string(REGEX MATCHALL "R_[A-Z0-9_]+" relocations "${elf}")
 foreach(type IN LISTS relocations)
-  if(NOT type MATCHES "_RELATIVE$")
+  if(NOT type STREQUAL RELATIVE)
     message(SEND_ERROR "${PROGRAM}: has a relocation of type ${type}, which the start-up cannot apply")
   endif()
 endforeach()
+if(PACKED)
+  expect("has no packed relocations (DT_RELR)" "\\(RELR\\)")
+endif()
+forbid("has relocations in its code (TEXTREL)" "TEXTREL")
+forbid("has a segment both writable and executable" "\n  LOAD [^\n]* [R ]WE ")
 forbid("has constructors, which nothing would run" "\\.(init_array|ctors|preinit_array|init)[ ]")
 expect("has no RELRO segment" "GNU_RELRO")
 expect("is not bound immediately (-z now)" "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]*NOW")
 expect("has no GNU_STACK header" "GNU_STACK")
 forbid("has an executable stack" "GNU_STACK[^\n]*RWE")
+if(FEATURES)
+  expect("is not marked '${FEATURES}', as its objects are" "${FEATURES}")
+else()
+  forbid("is marked for control-flow protection, which its objects were not compiled for"
+         "(x86|AArch64) feature: [^\n]*(IBT|SHSTK|BTI|PAC)")
+endif()

@@ -360,9 +360,8 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
   std::remove(path.c_str());
 }
 
-// Each error that read(2), write(2), lseek(2) and poll(2) can give, and
-// numbers that no system knows, in the C library's words, whichever runtime
-// the program is built on.
+// Every error number that Linux has words for, and numbers that no system
+// knows, in the C library's words, whichever runtime the program is built on.
 TEST(process, describes_errors_as_the_c_library_does) {
 #ifndef DECIDE_STRACE
   GTEST_SKIP() << "strace was not found, or the program is linked dynamically";
@@ -370,14 +369,14 @@ TEST(process, describes_errors_as_the_c_library_does) {
   if (emulated()) {
     GTEST_SKIP() << "strace would see the emulator's system calls";
   }
-  for (const int error :
-       {EPERM,       EIO,          ENXIO,        EBADF,        ENOMEM,   EACCES,     EFAULT,
-        EBUSY,       ENODEV,       EISDIR,       EINVAL,       ETXTBSY,  EFBIG,      ENOSPC,
-        ESPIPE,      EROFS,        EPIPE,        ENOLCK,       ENOSYS,   ENOLINK,    ECOMM,
-        EPROTO,      EOVERFLOW,    EBADFD,       EDESTADDRREQ, EMSGSIZE, EOPNOTSUPP, ENETDOWN,
-        ENETUNREACH, ENETRESET,    ECONNABORTED, ECONNRESET,   ENOBUFS,  ENOTCONN,   ESHUTDOWN,
-        ETIMEDOUT,   ECONNREFUSED, EHOSTDOWN,    EHOSTUNREACH, ESTALE,   EREMOTEIO,  EDQUOT,
-        ENOMEDIUM,   134,          999,          4095}) {
+  std::vector<int> errors;
+  for (int error = 1; error <= 134; ++error) {
+    if (error != EINTR && error != EAGAIN) { // retried, not reported: survives_injected_faults
+      errors.push_back(error);
+    }
+  }
+  errors.insert(errors.end(), {999, 4095});
+  for (const int error : errors) {
     std::string fault = "inject=read:when=1:error=";
     fault.append(std::to_string(error));
     std::string message = "decide: read error: ";

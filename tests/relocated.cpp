@@ -1,8 +1,11 @@
-// A program on the linux runtime whose data holds a pointer, so that its
-// static PIE has a relocation for the start-up to apply, in the part that the
-// start-up then makes read-only: it writes what the pointer points to, then
-// tries to change the pointer, which must end it by SIGSEGV.
+// A program on the linux runtime whose data holds pointers, so that its
+// static PIE has relocations for the start-up to apply, in the part that the
+// start-up then makes read-only. It prints through every pointer, the last
+// relocated one among them, then tries to change one, which must end it by
+// SIGSEGV. Linked with packed relocations, the pointers side by side are a
+// first address and bitmaps of 63 words: 200 of them take several.
 
+#include <array>
 #include <cstddef>
 
 #include "runtime/runtime.hpp"
@@ -10,13 +13,26 @@
 namespace {
 
 constexpr char text[] = "relocated\n";
-const char* const table[] = {text, text + 1}; // NOLINT(modernize-avoid-c-arrays)
+constexpr std::size_t length = sizeof text - 1;
+constexpr std::size_t count = 200;
+
+constexpr std::array<const char*, count> table = [] {
+  std::array<const char*, count> pointers{};
+  for (std::size_t i = 0; i < count; ++i) {
+    pointers[i] = text + i % length;
+  }
+  return pointers;
+}();
 
 } // namespace
 
 int main() {
-  volatile std::size_t i = 0; // so that the pointer is read from the table at run time
-  rt::write(rt::standard_output, table[i], sizeof text - 1);
-  *const_cast<const char* volatile*>(&table[i]) = nullptr;
+  std::array<char, count> out{};
+  for (std::size_t i = 0; i < count; ++i) {
+    // Through a volatile pointer, so that each is read from the table at run time.
+    out[i] = **static_cast<const char* const volatile*>(&table[i]);
+  }
+  rt::write(rt::standard_output, out.data(), out.size());
+  *const_cast<const char* volatile*>(&table[0]) = nullptr;
   return 0;
 }

@@ -1,5 +1,6 @@
-// The linux runtime's start-up on programs made to test it: one that overruns
-// its stack, and one that needs relocating.
+// The linux runtime's start-up on a program that overruns its stack, with
+// SIGABRT as the parent may leave it. The other start-up programs are checked
+// by CMake scripts, through the emulator where there is one.
 
 #include <gtest/gtest.h>
 
@@ -65,12 +66,6 @@ TEST(runtime, a_failed_stack_check_ends_by_sigabrt_after_one_line) {
     EXPECT_EQ(e.err, "decide: stack smashing detected\n") << ignored;
     EXPECT_EQ(e.signal, SIGABRT) << ignored;
   }
-}
-
-TEST(runtime, relocates_the_program_and_makes_relro_read_only) {
-  const ending e = run(DECIDE_RELOCATED);
-  EXPECT_EQ(e.out, "relocated\n");
-  EXPECT_EQ(e.signal, SIGSEGV);
 }
 
 } // namespace
