@@ -377,8 +377,10 @@ namespace {
 
 // What a dynamic loader does for a static PIE: add the load address to each
 // place that a relative relocation names, the only kind a static PIE has;
-// any other kind ends the run. Nothing here may itself need a relocation.
+// any other kind ends the run, as do PLT relocations (an IFUNC's, say), which
+// need a symbol or a call. Nothing here may itself need a relocation.
 [[gnu::always_inline]] inline void relocate(std::uintptr_t base) {
+  constexpr std::int64_t dt_pltrelsz = 2;
   constexpr std::int64_t dt_rela = 7;
   constexpr std::int64_t dt_relasz = 8;
   constexpr std::int64_t dt_relrsz = 35;
@@ -388,8 +390,9 @@ namespace {
   std::uintptr_t relr = 0;
   std::uintptr_t relr_size = 0;
   // One test rules out most tags: those of the other entries.
-  constexpr std::uint64_t wanted = std::uint64_t{1} << dt_rela | std::uint64_t{1} << dt_relasz |
-                                   std::uint64_t{1} << dt_relr | std::uint64_t{1} << dt_relrsz;
+  constexpr std::uint64_t wanted = std::uint64_t{1} << dt_pltrelsz | std::uint64_t{1} << dt_rela |
+                                   std::uint64_t{1} << dt_relasz | std::uint64_t{1} << dt_relr |
+                                   std::uint64_t{1} << dt_relrsz;
   for (const elf::dynamic* d = _DYNAMIC; d->tag != 0; ++d) {
     const auto tag = static_cast<std::uint64_t>(d->tag);
     if (tag >= 64 || (wanted >> tag & 1U) == 0) {
@@ -401,8 +404,10 @@ namespace {
       rela_size = d->value;
     } else if (d->tag == dt_relr) {
       relr = base + d->value;
-    } else {
+    } else if (d->tag == dt_relrsz) {
       relr_size = d->value;
+    } else if (d->value != 0) {
+      abort_run();
     }
   }
   const auto* const rela_end = at<const elf::relocation>(rela + rela_size);
