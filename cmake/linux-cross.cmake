@@ -1,0 +1,18 @@
+# What every Linux cross build shares: Debian's cross compiler for
+# DECIDE_TRIPLE, its libraries only, and qemu-user to run what it builds
+# (DECIDE_QEMU_NAME), which the tests then go through. Included by the
+# toolchain file of each architecture, which sets those two and
+# CMAKE_SYSTEM_PROCESSOR.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${DECIDE_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${DECIDE_TRIPLE}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${DECIDE_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(DECIDE_QEMU ${DECIDE_QEMU_NAME} NO_CMAKE_FIND_ROOT_PATH)
+if(DECIDE_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${DECIDE_QEMU})
+endif()

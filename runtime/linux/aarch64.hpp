@@ -1,0 +1,43 @@
+// The linux runtime on aarch64: what differs from the other architectures.
+#pragma once
+
+#include <cstdint>
+
+namespace sys {
+
+// The system call: number in x8, arguments and result in x0 to x3.
+inline long call(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
+  register long x8 __asm__("x8") = number;
+  register long x0 __asm__("x0") = a;
+  register long x1 __asm__("x1") = b;
+  register long x2 __asm__("x2") = c;
+  register long x3 __asm__("x3") = d;
+  __asm__ volatile("svc 0" : "+r"(x0) : "r"(x8), "r"(x1), "r"(x2), "r"(x3) : "memory");
+  return x0;
+}
+
+constexpr std::uint32_t r_relative = 1027;    // R_AARCH64_RELATIVE
+constexpr std::uintptr_t fixed_page_size = 0; // 4, 16 or 64 KiB: the kernel's AT_PAGESZ says
+
+} // namespace sys
+
+// Where the objects are marked for BTI, the entry point has its landing pad
+// too; "hint 34" is BTI C, which assemblers without BTI also take.
+#if defined(__ARM_FEATURE_BTI_DEFAULT)
+#define DECIDE_LANDING_PAD "hint 34"
+#else
+#define DECIDE_LANDING_PAD ""
+#endif
+
+// The entry point, which start.cpp emits: the stack pointer is at argc, and
+// the frame pointer and link register are cleared to end the frame chain.
+#define DECIDE_ENTRY_POINT                                                                         \
+  ".text\n"                                                                                        \
+  ".global _start\n"                                                                               \
+  ".type _start, %function\n"                                                                      \
+  "_start:\n" DECIDE_LANDING_PAD "\n"                                                              \
+  "  mov x29, #0\n"                                                                                \
+  "  mov x30, #0\n"                                                                                \
+  "  mov x0, sp\n"                                                                                 \
+  "  bl decide_start\n"                                                                            \
+  "  brk #0\n"

@@ -1,0 +1,43 @@
+// The linux runtime on x86-64: what differs from the other architectures.
+#pragma once
+
+#include <cstdint>
+
+namespace sys {
+
+// The system call: number in rax, arguments in rdi, rsi, rdx, r10.
+inline long call(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
+  register long r10 __asm__("r10") = d;
+  long result = 0;
+  __asm__ volatile("syscall"
+                   : "=a"(result)
+                   : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10)
+                   : "rcx", "r11", "memory");
+  return result;
+}
+
+constexpr std::uint32_t r_relative = 8;          // R_X86_64_RELATIVE
+constexpr std::uintptr_t fixed_page_size = 4096; // the only base page size of x86-64
+
+} // namespace sys
+
+// Where the objects are marked for indirect branch tracking, the entry point
+// has its landing pad too, so that the mark is true of the hand-written code.
+#if defined(__CET__) && (__CET__ & 1) != 0
+#define DECIDE_LANDING_PAD "endbr64"
+#else
+#define DECIDE_LANDING_PAD ""
+#endif
+
+// The entry point, which start.cpp emits: the kernel enters with argc at the
+// stack pointer, and the ABI wants the stack aligned to 16 bytes at a call.
+#define DECIDE_ENTRY_POINT                                                                         \
+  ".text\n"                                                                                        \
+  ".global _start\n"                                                                               \
+  ".type _start, @function\n"                                                                      \
+  "_start:\n" DECIDE_LANDING_PAD "\n"                                                              \
+  "  xor %ebp, %ebp\n"                                                                             \
+  "  mov %rsp, %rdi\n"                                                                             \
+  "  and $-16, %rsp\n"                                                                             \
+  "  call decide_start\n"                                                                          \
+  "  hlt\n"
