@@ -22,6 +22,9 @@
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
+#elif defined(__aarch64__) && defined(__ARM_NEON) && !defined(DECIDE_PORTABLE)
+#define DECIDE_NEON 1
+#include <arm_neon.h>
 #endif
 
 namespace {
@@ -29,10 +32,11 @@ namespace {
 // ---- The input stream ------------------------------------------------------
 
 // Byte classes that the reader skips in bulk: white space, leading zeros, and
-// the digits of a value already known to be out of range.
+// the digits of a value already known to be out of range. On aarch64 each is
+// a table of the bytes 0 to 63, which holds all three, for one TBL a vector.
 struct space {
   // One compare and one bit test: the six bytes are all at or below ' '.
-  static bool has(unsigned char c) {
+  static constexpr bool has(unsigned char c) {
     constexpr std::uint64_t set = std::uint64_t{1} << ' ' | std::uint64_t{0x1F} << '\t';
     return c <= ' ' && (set >> c & 1U) != 0;
   }
@@ -54,7 +58,7 @@ struct space {
 };
 
 struct zero {
-  static bool has(unsigned char c) { return c == '0'; }
+  static constexpr bool has(unsigned char c) { return c == '0'; }
 #ifdef DECIDE_SSE2
   static __m128i has(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8('0')); }
 #endif
@@ -64,7 +68,7 @@ struct zero {
 };
 
 struct digit {
-  static bool has(unsigned char c) { return c >= '0' && c <= '9'; }
+  static constexpr bool has(unsigned char c) { return c >= '0' && c <= '9'; }
 #ifdef DECIDE_SSE2
   static __m128i has(__m128i v) {
     const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('0'));
@@ -79,19 +83,21 @@ struct digit {
 #endif
 };
 
-// The first byte in [p, e) that is not in Class, or e.
-template <class Class> const char* scan(const char* p, const char* e) {
-  // Most runs are a byte or two long: one space, no leading zero.
-  for (const char* const q = e - p > 16 ? p + 16 : e; p != q; ++p) {
-    if (!Class::has(static_cast<unsigned char>(*p))) {
-      return p;
-    }
+// The first byte in [p, e) that is not in Class, or e: one byte at a time.
+template <class Class> const char* scan_bytes(const char* p, const char* e) {
+  while (p != e && Class::has(static_cast<unsigned char>(*p))) {
+    ++p;
   }
+  return p;
+}
+
 #ifdef DECIDE_SSE2
+// As scan_bytes, 64 bytes a step while the whole block is in the class, then
+// 16 to find the edge.
+template <class Class> const char* scan_sse2(const char* p, const char* e) {
   const auto load = [](const char* q) {
     return Class::has(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
   };
-  // 64 bytes a step while the whole block is in the class; 16 to find the edge.
   while (e - p >= 64 &&
          _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(load(p), load(p + 16)),
                                          _mm_and_si128(load(p + 32), load(p + 48)))) == 0xFFFF) {
@@ -103,11 +109,66 @@ template <class Class> const char* scan(const char* p, const char* e) {
       return p + __builtin_ctz(outside);
     }
   }
+  return scan_bytes<Class>(p, e);
+}
 #endif
-  while (p != e && Class::has(static_cast<unsigned char>(*p))) {
-    ++p;
+
+#ifdef DECIDE_NEON
+// The bytes 0 to 63 that are in Class, as the table of one TBL; the bytes
+// above 63 are in no class, and TBL gives 0 for them.
+template <class Class>
+constexpr std::array<std::uint8_t, 64> neon_table = [] {
+  std::array<std::uint8_t, 64> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = Class::has(static_cast<unsigned char>(i)) ? 0xFF : 0;
   }
-  return p;
+  return bytes;
+}();
+
+// As scan_sse2: 128 bytes a step while the whole block is in the class, then
+// 16 to find the edge.
+template <class Class> const char* scan_neon(const char* p, const char* e) {
+  const uint8x16x4_t table = vld1q_u8_x4(neon_table<Class>.data());
+  const auto load = [&](const char* q) {
+    return vqtbl4q_u8(table, vld1q_u8(reinterpret_cast<const std::uint8_t*>(q)));
+  };
+  while (e - p >= 128) {
+    const uint8x16_t all = vandq_u8(
+        vandq_u8(vandq_u8(load(p), load(p + 16)), vandq_u8(load(p + 32), load(p + 48))),
+        vandq_u8(vandq_u8(load(p + 64), load(p + 80)), vandq_u8(load(p + 96), load(p + 112))));
+    if (vminvq_u8(all) != 0xFF) {
+      break;
+    }
+    p += 128;
+  }
+  for (; e - p >= 16; p += 16) {
+    // Four bits a byte: the first byte outside is the lowest nibble set.
+    const std::uint64_t outside =
+        ~vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(load(p)), 4)), 0);
+    if (outside != 0) {
+      return p + __builtin_ctzll(outside) / 4;
+    }
+  }
+  return scan_bytes<Class>(p, e);
+}
+#endif
+
+// The first byte in [p, e) that is not in Class, or e, by the vectors the
+// build has; most runs are a byte or two long (one space, no leading zero),
+// so the first 16 bytes are taken one by one.
+template <class Class> const char* scan(const char* p, const char* e) {
+  for (const char* const q = e - p > 16 ? p + 16 : e; p != q; ++p) {
+    if (!Class::has(static_cast<unsigned char>(*p))) {
+      return p;
+    }
+  }
+#if defined(DECIDE_SSE2)
+  return scan_sse2<Class>(p, e);
+#elif defined(DECIDE_NEON)
+  return scan_neon<Class>(p, e);
+#else
+  return scan_bytes<Class>(p, e);
+#endif
 }
 
 #ifdef DECIDE_AVX2
@@ -115,9 +176,9 @@ template <class Class> DECIDE_AVX2 __m256i has_wide(const char* q) {
   return Class::has(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
 }
 
-// As scan, 128 bytes a step, for a CPU with AVX2: then the scan of a long
-// run costs no more than reading it.
-template <class Class> DECIDE_AVX2 const char* scan_wide(const char* p, const char* e) {
+// As scan_sse2, 128 bytes a step, for a CPU with AVX2: then the scan of a
+// long run costs no more than reading it.
+template <class Class> DECIDE_AVX2 const char* scan_avx2(const char* p, const char* e) {
   while (e - p >= 128 &&
          _mm256_movemask_epi8(_mm256_and_si256(
              _mm256_and_si256(has_wide<Class>(p), has_wide<Class>(p + 32)),
@@ -130,7 +191,11 @@ template <class Class> DECIDE_AVX2 const char* scan_wide(const char* p, const ch
       return p + __builtin_ctz(outside);
     }
   }
-  return scan<Class>(p, e);
+  return scan_sse2<Class>(p, e);
+}
+
+template <class Class> const char* scan_wide(const char* p, const char* e) {
+  return scan_avx2<Class>(p, e);
 }
 
 // The CPU and the kernel support AVX2. CPUID is slow in a virtual machine,

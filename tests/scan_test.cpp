@@ -1,0 +1,99 @@
+// Every scan path that the build has and the CPU can run, by name and on its
+// own, whatever the input's length: each must stop at every byte outside its
+// class, put after a run of the class of any length, and run to the end of a
+// run that fills the input. It names the paths it skips, and why. A plain
+// program, so that it runs on every target, through the emulator on a cross
+// build: exit status 0, or 1 after a line for each failure.
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/program.hpp"
+
+namespace {
+
+using scan_function = const char* (*)(const char*, const char*);
+
+struct path {
+  const char* name;
+  std::array<scan_function, 3> scans; // space, zero, digit
+  const char* skipped;                // why the path cannot run here, or nullptr
+};
+
+std::vector<path> paths() {
+  std::vector<path> all{{"bytes", {scan_bytes<space>, scan_bytes<zero>, scan_bytes<digit>}, nullptr},
+                        {"scan", {scan<space>, scan<zero>, scan<digit>}, nullptr}};
+#ifdef DECIDE_SSE2
+  all.push_back({"sse2", {scan_sse2<space>, scan_sse2<zero>, scan_sse2<digit>}, nullptr});
+#else
+  all.push_back({"sse2", {}, "not an SSE2 build"});
+#endif
+#ifdef DECIDE_AVX2
+  all.push_back({"avx2",
+                 {scan_avx2<space>, scan_avx2<zero>, scan_avx2<digit>},
+                 wide_scan_usable() ? nullptr : "the CPU or the kernel lacks AVX2"});
+#else
+  all.push_back({"avx2", {}, "not an x86-64 build with AVX2 functions"});
+#endif
+#ifdef DECIDE_NEON
+  all.push_back({"neon", {scan_neon<space>, scan_neon<zero>, scan_neon<digit>}, nullptr});
+#else
+  all.push_back({"neon", {}, "not an aarch64 build"});
+#endif
+  return all;
+}
+
+// The members of each class, which a run cycles through.
+constexpr std::array<std::string_view, 3> members = {" \t\n\v\f\r", "0", "0123456789"};
+constexpr std::array<const char*, 3> class_names = {"space", "zero", "digit"};
+
+bool in_class(std::size_t c, unsigned char byte) {
+  return members.at(c).find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+} // namespace
+
+int main() {
+  constexpr std::array<std::size_t, 20> lengths = {0,  1,  2,  15,  16,  17,  31,  32,  33,  63,
+                                                   64, 65, 96, 127, 128, 129, 191, 255, 256, 1000};
+  int failures = 0;
+  for (const path& p : paths()) {
+    if (p.skipped != nullptr) {
+      std::printf("skipped %s: %s\n", p.name, p.skipped);
+      continue;
+    }
+    std::size_t checked = 0;
+    for (std::size_t c = 0; c < members.size(); ++c) {
+      for (const std::size_t length : lengths) {
+        std::string run;
+        for (std::size_t i = 0; i < length; ++i) {
+          run += members.at(c)[i % members.at(c).size()];
+        }
+        // A run that fills the input: the scan must reach its end.
+        if (p.scans.at(c)(run.data(), run.data() + run.size()) != run.data() + run.size()) {
+          std::printf("%s %s: a run of %zu ends early\n", p.name, class_names.at(c), length);
+          ++failures;
+        }
+        // Each byte outside the class after the run, and the class again after it.
+        for (int b = 0; b < 256; ++b) {
+          if (in_class(c, static_cast<unsigned char>(b))) {
+            continue;
+          }
+          std::string input = run + static_cast<char>(b) + run;
+          const char* const got = p.scans.at(c)(input.data(), input.data() + input.size());
+          ++checked;
+          if (got != input.data() + length) {
+            std::printf("%s %s: after a run of %zu, byte 0x%02X: stopped at %td\n", p.name,
+                        class_names.at(c), length, b, got - input.data());
+            ++failures;
+          }
+        }
+      }
+    }
+    std::printf("ran %s: %zu edges\n", p.name, checked);
+  }
+  return failures == 0 ? 0 : 1;
+}
