@@ -24,8 +24,9 @@ struct path {
 };
 
 std::vector<path> paths() {
-  std::vector<path> all{{"bytes", {scan_bytes<space>, scan_bytes<zero>, scan_bytes<digit>}, nullptr},
-                        {"scan", {scan<space>, scan<zero>, scan<digit>}, nullptr}};
+  std::vector<path> all{
+      {"bytes", {scan_bytes<space>, scan_bytes<zero>, scan_bytes<digit>}, nullptr},
+      {"scan", {scan<space>, scan<zero>, scan<digit>}, nullptr}};
 #ifdef DECIDE_SSE2
   all.push_back({"sse2", {scan_sse2<space>, scan_sse2<zero>, scan_sse2<digit>}, nullptr});
 #else
