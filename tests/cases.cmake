@@ -39,7 +39,9 @@ decide_case(n_below_min "-9223372036854775809 1 2 3 4 5" ""
 decide_case(b_out_of_range "1 2 3 4 -99999999999999999999 6" ""
   "decide: b is out of range: it must lie within -9223372036854775808..9223372036854775807\n" 1)
 
-# Ctrl-Z is an ordinary byte, but in Windows' text mode it ends the input.
+# Ctrl-Z is an ordinary byte, but in Windows' text mode it ends the input:
+# right after the sixth value, either way it ends the value.
+decide_case(ctrl_z_at_the_end "10 2 3 4 5 6\\x1A" "58" "" 0)
 decide_case(ctrl_z "1 2 3\\x1A4 5 6" "" "decide: a is not an integer\n" 1
   WINDOWS_ERR "decide: missing value for a: the input ended after 3 of 6 values\n"
   WINDOWS_STATUS 1)

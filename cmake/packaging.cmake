@@ -1,0 +1,174 @@
+# Install rules, the uninstall target and the packages (cpack in the build
+# folder: -G DEB, -G RPM or -G TGZ; a ZIP on Windows), each with its SHA-256
+# beside it. Builds of the same sources give the same packages, byte for
+# byte, wherever they are built: every date in them is SOURCE_DATE_EPOCH.
+
+# ---- The date of every file and package ---------------------------------------
+
+# As the Reproducible Builds project has it: SOURCE_DATE_EPOCH if the build
+# is given one, or else the last commit's date, or else a date fixed here for
+# a tarball of the sources without git.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(DECIDE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  set(DECIDE_SOURCE_DATE_EPOCH 1797724800) # 2026-12-20
+  find_package(Git QUIET)
+  if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE commit_date OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE failed ERROR_QUIET)
+    if(NOT failed AND commit_date MATCHES "^[0-9]+$")
+      set(DECIDE_SOURCE_DATE_EPOCH ${commit_date})
+    endif()
+  endif()
+endif()
+
+# ---- What is installed ----------------------------------------------------------
+
+# Compressed as Debian policy asks, with no name or date in the gzip header.
+find_program(DECIDE_GZIP gzip)
+function(decide_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${DECIDE_GZIP} -9nc ${source} > ${output}
+    DEPENDS ${source} VERBATIM)
+endfunction()
+
+# The folders that an install is about to make, for the uninstall target to
+# remove once they are empty again; each install adds to the list.
+set(decide_folders_file ${PROJECT_BINARY_DIR}/install_folders.txt)
+if(WIN32)
+  set(destinations .)
+else()
+  set(destinations ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR}
+                   ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+endif()
+install(CODE "set(destinations \"${destinations}\")
+  set(folders_file \"${decide_folders_file}\")"
+  ALL_COMPONENTS)
+install(CODE [[
+  foreach(destination IN LISTS destinations)
+    if(NOT IS_ABSOLUTE "${destination}")
+      set(destination "${CMAKE_INSTALL_PREFIX}/${destination}")
+    endif()
+    set(folder "$ENV{DESTDIR}${destination}")
+    while(NOT EXISTS "${folder}")
+      file(APPEND "${folders_file}" "${folder}\n")
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+  endforeach()
+]] ALL_COMPONENTS)
+
+if(WIN32)
+  # decide.exe with the README and the license beside it.
+  install(TARGETS decide RUNTIME DESTINATION . COMPONENT program)
+  install(FILES README.md DESTINATION . COMPONENT program)
+  install(FILES LICENSE DESTINATION . COMPONENT license)
+else()
+  install(TARGETS decide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  if(DECIDE_GZIP)
+    set(manual ${PROJECT_BINARY_DIR}/decide.1.gz)
+    set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+    decide_gzip(${PROJECT_SOURCE_DIR}/man/decide.1 ${manual})
+    decide_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${changelog})
+    add_custom_target(decide_documents ALL DEPENDS ${manual} ${changelog})
+  else()
+    set(manual ${PROJECT_SOURCE_DIR}/man/decide.1)
+    set(changelog "")
+  endif()
+  install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+  # The license: LICENSE in a tarball or an RPM; in a .deb, Debian's
+  # copyright file holds it, with the changelog and the one override.
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+  install(FILES packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME decide COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+
+# What `cmake --install` put where, removed again, with the folders it made
+# once they are empty: cmake --build BUILD --target uninstall, with the same
+# DESTDIR as the install.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+          -DFOLDERS=${decide_folders_file} -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+  VERBATIM)
+
+# ---- The packages -----------------------------------------------------------------
+
+set(DECIDE_MAINTAINER "decide maintainers <decide@example.org>"
+  CACHE STRING "The packages' maintainer, as \"Name <address>\"")
+set(CPACK_PACKAGE_NAME decide)
+set(CPACK_PACKAGE_VENDOR "decide maintainers")
+set(CPACK_PACKAGE_CONTACT "${DECIDE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+"decide reads six signed 64-bit integers n m k a b c from standard input,
+applies a fixed decision rule to them and writes the one integer it yields
+to standard output. It is exact on every input and starts about as fast as
+a program that does nothing.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_SYSTEM_NAME "${CMAKE_SYSTEM_NAME}-${DECIDE_ARCH}")
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+# Which components a package holds; cpack reads the generator's choice from
+# packaging/cpack.cmake.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack.cmake)
+
+# The architecture in each system's words, for the target, not the build machine.
+set(deb_x86_64 amd64)
+set(deb_aarch64 arm64)
+set(deb_riscv64 riscv64)
+set(deb_s390x s390x)
+set(deb_ppc64le ppc64el)
+set(deb_i686 i386)
+set(deb_armv7 armhf)
+set(deb_mips64 mips64el)
+set(rpm_armv7 armv7hl)
+set(rpm_mips64 mips64el)
+if(DEFINED deb_${DECIDE_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_${DECIDE_ARCH}})
+endif()
+if(DEFINED rpm_${DECIDE_ARCH})
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_${DECIDE_ARCH}})
+else()
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${DECIDE_ARCH})
+endif()
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# A static build needs no shared library; a dynamic one gets what dpkg-shlibdeps finds.
+if(DECIDE_RUNTIME STREQUAL "libc" AND DECIDE_LINK STREQUAL "dynamic")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# The same words, with the capital that RPM's summaries start with.
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 first)
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest)
+string(TOUPPER "${first}" first)
+set(CPACK_RPM_PACKAGE_SUMMARY "${first}${rest}")
+# The system's folders belong to the system's own packages.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+  /usr/share/man /usr/share/man/man1 /usr/share/doc /usr/share/licenses)
+# The build's host and date are the same for every build; cpack.cmake marks
+# the license as RPM does.
+set(CPACK_RPM_SPEC_MORE_DEFINE
+"%define packager ${DECIDE_MAINTAINER}
+%define _buildhost reproducible
+%define _build_id_links none
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1")
+set(CPACK_DECIDE_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_DECIDE_SOURCE_DATE_EPOCH ${DECIDE_SOURCE_DATE_EPOCH})
+
+include(CPack)

@@ -1,0 +1,55 @@
+# Removes what `cmake --install` put in place, as install_manifest.txt lists
+# it, under the DESTDIR of the environment (the manifest lists the paths
+# without it), and then the folders above them that installs made, as
+# FOLDERS lists them, once they are empty. Paths may hold spaces.
+#
+#   cmake -DMANIFEST=path -DFOLDERS=path -P uninstall.cmake
+
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "There is no ${MANIFEST}: nothing was installed from this build")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(removed)
+foreach(file IN LISTS files)
+  set(path "$ENV{DESTDIR}${file}")
+  list(APPEND removed "${path}")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+  endif()
+endforeach()
+file(REMOVE "${MANIFEST}")
+
+# The folders above what was removed, deepest first (a folder sorts before
+# those above it); the others stay listed for the uninstall of their install.
+if(EXISTS "${FOLDERS}")
+  file(STRINGS "${FOLDERS}" folders)
+  list(REMOVE_DUPLICATES folders)
+  list(SORT folders ORDER DESCENDING)
+  set(kept)
+  foreach(folder IN LISTS folders)
+    set(above FALSE)
+    foreach(path IN LISTS removed)
+      string(FIND "${path}" "${folder}/" at)
+      if(at EQUAL 0)
+        set(above TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT above)
+      list(APPEND kept "${folder}")
+      continue()
+    endif()
+    file(GLOB entries "${folder}/*" "${folder}/.*")
+    if(IS_DIRECTORY "${folder}" AND NOT entries)
+      message(STATUS "Removing ${folder}/")
+      file(REMOVE_RECURSE "${folder}")
+    endif()
+  endforeach()
+  if(kept)
+    list(JOIN kept "\n" kept)
+    file(WRITE "${FOLDERS}" "${kept}\n")
+  else()
+    file(REMOVE "${FOLDERS}")
+  endif()
+endif()

@@ -1,0 +1,24 @@
+# Read by cpack for each package it makes (CPACK_PROJECT_CONFIG_FILE): which
+# components the package holds, and the date of every file in it.
+
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_DECIDE_SOURCE_DATE_EPOCH}")
+endif()
+
+# One package of the components that the generator takes.
+set(CPACK_${CPACK_GENERATOR}_COMPONENT_INSTALL ON)
+if(CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON) # what the archive generators read
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+endif()
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+if(CPACK_GENERATOR STREQUAL "DEB")
+  # Debian's copyright file holds the license; a LICENSE beside it would be an extra one.
+  set(CPACK_COMPONENTS_ALL program debian)
+else()
+  set(CPACK_COMPONENTS_ALL program license)
+endif()
+if(CPACK_GENERATOR STREQUAL "RPM")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_RPM_USER_FILELIST "%license ${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_DECIDE_DOCDIR}/LICENSE")
+endif()
