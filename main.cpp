@@ -222,9 +222,10 @@ bool wide_scan_usable() { return false; }
 #endif
 
 // After a call on fd failed with error (negated, as the runtime returns it):
-// waits out an interruption, or a non-blocking fd that is not ready yet.
-// 0 to call again, or the error number that ends the attempt.
-int recover(int fd, long error, rt::ready what) {
+// returns at once after an interruption, and waits until a non-blocking fd
+// is ready, retrying an interrupted wait. 0 to make the call again, or the
+// error number, the call's or the wait's, that ends the attempt.
+int wait_to_retry(int fd, long error, rt::ready what) {
   if (error == -EAGAIN || error == -EWOULDBLOCK) {
     do {
       error = rt::wait(fd, what);
@@ -302,7 +303,7 @@ private:
         }
         return true;
       }
-      if (got == 0 || (error_ = recover(fd_, got, rt::ready::to_read)) != 0) {
+      if (got == 0 || (error_ = wait_to_retry(fd_, got, rt::ready::to_read)) != 0) {
         return false;
       }
     }
@@ -325,19 +326,22 @@ struct reader {
   bool failed = false;
 };
 
-// How one read went: missing leaves the destination untouched, not_integer
-// stores 0, out_of_range stores the bound on the value's side.
-enum class read_status { ok, missing, not_integer, out_of_range };
+// How one read went. ended and not_read leave the destination untouched:
+// ended when the input ended before the value's text began, not_read when an
+// earlier read had failed. not_integer stores 0, out_of_range the bound on
+// the value's side.
+enum class read_status { ok, ended, not_read, not_integer, out_of_range };
 
 read_status read_value(reader& in, std::int64_t& v) {
   if (in.end_reached || in.failed) {
+    const read_status status = in.failed ? read_status::not_read : read_status::ended;
     in.failed = true;
-    return read_status::missing;
+    return status;
   }
   int ch = in.stream.skip<space>();
   if (ch < 0) {
     in.end_reached = in.failed = true;
-    return read_status::missing;
+    return read_status::ended;
   }
   const bool negative = ch == '-';
   if (negative || ch == '+') {
@@ -434,7 +438,7 @@ int write_all(int fd, std::string_view bytes) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
     } else if (put == 0) {
       return ENOSPC;
-    } else if (const int error = recover(fd, put, rt::ready::to_write); error != 0) {
+    } else if (const int error = wait_to_retry(fd, put, rt::ready::to_write); error != 0) {
       return error;
     }
   }
@@ -495,13 +499,19 @@ int write_result(std::int64_t d) {
 
 constexpr std::string_view names = "nmkabc";
 
-// The read to report when a value is left untouched: the first that failed.
-// 6 when all six values are assigned, as they are when only the read of c
-// failed and it met a text.
-std::size_t first_untouched(const std::array<read_status, 6>& read) {
+// Whether the read stored a value, if only 0 or a bound.
+bool assigned(read_status status) {
+  return status != read_status::ended && status != read_status::not_read;
+}
+
+// The read to report, the first that failed, when a value is left
+// unassigned; or read.size() when all six are assigned, as they are when
+// only the read of c failed and it still met a text.
+std::size_t read_to_report(const std::array<read_status, 6>& read) {
+  constexpr std::size_t read_of_c = 5;
   for (std::size_t i = 0; i < read.size(); ++i) {
     if (read[i] != read_status::ok) {
-      return i == 5 && read[i] != read_status::missing ? read.size() : i;
+      return i == read_of_c && assigned(read[i]) ? read.size() : i;
     }
   }
   return read.size();
@@ -509,7 +519,7 @@ std::size_t first_untouched(const std::array<read_status, 6>& read) {
 
 void report(std::size_t i, read_status status) {
   const std::string_view name{&names[i], 1};
-  if (status == read_status::missing) {
+  if (!assigned(status)) {
     const char count = static_cast<char>('0' + i);
     complain({"missing value for ", name, ": the input ended after ", {&count, 1}, " of 6 values"});
   } else if (status == read_status::not_integer) {
@@ -535,6 +545,7 @@ int main() {
   std::int64_t a;
   std::int64_t b;
   std::int64_t c;
+  // A braced list is evaluated from left to right: the reads run in order.
   const std::array<read_status, 6> read{read_value(in, n), read_value(in, m), read_value(in, k),
                                         read_value(in, a), read_value(in, b), read_value(in, c)};
   in.stream.give_back();
@@ -543,7 +554,7 @@ int main() {
     complain_of("read error: ", error);
     return 2;
   }
-  if (const std::size_t i = first_untouched(read); i < read.size()) {
+  if (const std::size_t i = read_to_report(read); i < read.size()) {
     report(i, read[i]);
     return 1;
   }

@@ -1,2 +1,3 @@
-/* The floor: a program that does nothing at all. */
+/* The C library's start-up alone: a main that returns 0, linked static by
+   bench/CMakeLists.txt. The floor is floor.c. */
 int main(void) { return 0; }

@@ -34,14 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Each status tells what its read stored.
   std::array<read_status, 6> read{};
-  bool any_missing = false;
+  bool any_unassigned = false;
   for (std::size_t i = 0; i < read.size(); ++i) {
     read.at(i) = status_of(ours.statuses.at(i));
     const std::int64_t v = ours.values.at(i);
     switch (read.at(i)) {
-    case read_status::missing:
-      any_missing = true;
-      require(v == untouched, "a missing value was assigned", text);
+    case read_status::ended:
+    case read_status::not_read:
+      any_unassigned = true;
+      require(v == untouched, "a read that assigns nothing assigned its value", text);
       break;
     case read_status::not_integer:
       require(v == 0, "a text without digits did not give 0", text);
@@ -55,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
   }
-  // main computes only when this finds no untouched value, and k is not 0.
-  const bool computes = first_untouched(read) == read.size();
-  require(computes != any_missing, "first_untouched missed an untouched value", text);
+  // main computes only when all six values are assigned, and k is not 0.
+  const bool computes = read_to_report(read) == read.size();
+  require(computes != any_unassigned, "read_to_report missed an unassigned value", text);
   if (!computes) {
     return 0;
   }

@@ -2,7 +2,8 @@
 # error and exit status that the built program must give for it, on every
 # target. In the input, \\xHH stands for the byte HH. On Windows each line on
 # standard error ends in CR LF, as text mode writes it; a case that differs
-# there further gives WINDOWS_OUT, WINDOWS_ERR and WINDOWS_STATUS.
+# there further gives any of WINDOWS_OUT, WINDOWS_ERR and WINDOWS_STATUS,
+# each in place of its field.
 
 # Results: exactly the digits, no line break, status 0.
 decide_case(example "10 2 3 4 5 6\n" "58" "" 0)
@@ -43,5 +44,4 @@ decide_case(b_out_of_range "1 2 3 4 -99999999999999999999 6" ""
 # right after the sixth value, either way it ends the value.
 decide_case(ctrl_z_at_the_end "10 2 3 4 5 6\\x1A" "58" "" 0)
 decide_case(ctrl_z "1 2 3\\x1A4 5 6" "" "decide: a is not an integer\n" 1
-  WINDOWS_ERR "decide: missing value for a: the input ended after 3 of 6 values\n"
-  WINDOWS_STATUS 1)
+  WINDOWS_ERR "decide: missing value for a: the input ended after 3 of 6 values\n")

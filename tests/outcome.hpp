@@ -2,6 +2,7 @@
 // program's reader or by the standard library's extraction of long long.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #ifdef __linux__
 #include <sys/mman.h>
@@ -21,7 +22,8 @@ constexpr std::int64_t untouched = 0x5EED5EED5EED5EED;
 
 struct outcome {
   std::array<std::int64_t, 6> values{};
-  std::string statuses; // a letter a read: v valid, x no digit, r out of range, - missing
+  std::string statuses; // a letter a read: v valid, - input ended, . not read, x no digit,
+                        // r out of range
   bool end_reached = false;
   bool failed = false;
   std::string rest;
@@ -39,7 +41,7 @@ inline std::ostream& operator<<(std::ostream& out, const outcome& o) {
 }
 
 // A letter a read_status, in the order of its values.
-inline constexpr std::string_view letters = "v-xr";
+inline constexpr std::string_view letters = "v-.xr";
 
 inline char letter_of(read_status s) { return letters.at(static_cast<std::size_t>(s)); }
 
@@ -75,7 +77,9 @@ inline outcome read_six_from_file(const std::string& bytes, std::size_t buffer_s
 #endif
   if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
       ::lseek(fd, 0, SEEK_SET) != 0) {
-    return {{}, "cannot make the input file", false, false, {}};
+    // The machine, not the reader, failed: no outcome to compare.
+    std::perror("decide tests: cannot make the input file");
+    std::abort();
   }
   std::vector<char> buffer(buffer_size);
   reader in{input(fd, buffer)};

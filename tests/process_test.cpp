@@ -267,13 +267,23 @@ TEST(process, waits_on_a_full_nonblocking_stdout) {
 }
 
 // Faults injected into the system calls of the built program by strace: the
-// input is written in one piece, so the first read(2) gets all of it.
+// input is written in one piece, so the first read(2) gets all of it. A wait
+// is poll(2) or ppoll(2), as the runtime has it.
 struct injected {
   const char* name;
-  const char* fault;
+  std::vector<std::string> faults;
   std::string input;
   result expected;
 };
+
+std::vector<std::string> strace_command(const std::vector<std::string>& faults) {
+  std::vector<std::string> words = {"-qq", "-o", "/dev/null"};
+  for (const std::string& fault : faults) {
+    words.insert(words.end(), {"-e", "inject=" + fault});
+  }
+  words.push_back(decide_command().front());
+  return words;
+}
 
 TEST(process, survives_injected_faults) {
 #ifndef DECIDE_STRACE
@@ -283,27 +293,72 @@ TEST(process, survives_injected_faults) {
     GTEST_SKIP() << "strace would see the emulator's system calls";
   }
   const std::string eio = "decide: read error: Input/output error\n";
-  for (const auto& [name, fault, input, expected] : std::vector<injected>{
-           {"error_on_the_first_read", "read:error=EIO:when=1", "10 2 3 4 5 6\n", {"", eio, 2}},
-           {"error_in_white_space", "read:error=EIO:when=2", "10 2 3 4 5 ", {"", eio, 2}},
-           {"error_inside_the_sixth_value", "read:error=EIO:when=2", "10 2 3 4 5 1", {"", eio, 2}},
-           {"error_instead_of_a_missing_value", "read:error=EIO:when=2", "1 2", {"", eio, 2}},
-           {"read_interrupted", "read:error=EINTR:when=1", "10 2 3 4 5 6\n", {"58", "", 0}},
-           {"read_would_block", "read:error=EAGAIN:when=1", "10 2 3 4 5 6\n", {"58", "", 0}},
-           {"write_interrupted", "write:error=EINTR:when=1", "10 2 3 4 5 6\n", {"58", "", 0}},
-           {"write_would_block", "write:error=EAGAIN:when=1", "10 2 3 4 5 6\n", {"58", "", 0}},
+  const std::string example = "10 2 3 4 5 6\n";
+  const result ok = {"58", "", 0};
+  for (const auto& [name, faults, input, expected] : std::vector<injected>{
+           {"error_on_the_first_read", {"read:error=EIO:when=1"}, example, {"", eio, 2}},
+           {"error_in_white_space", {"read:error=EIO:when=2"}, "10 2 3 4 5 ", {"", eio, 2}},
+           {"error_inside_the_sixth_value",
+            {"read:error=EIO:when=2"},
+            "10 2 3 4 5 1",
+            {"", eio, 2}},
+           {"error_instead_of_a_missing_value", {"read:error=EIO:when=2"}, "1 2", {"", eio, 2}},
+           {"read_interrupted", {"read:error=EINTR:when=1"}, example, ok},
+           {"read_would_block", {"read:error=EAGAIN:when=1"}, example, ok},
+           {"read_would_block_and_the_wait_is_interrupted",
+            {"read:error=EAGAIN:when=1", "poll,ppoll:error=EINTR:when=1"},
+            example,
+            ok},
+           {"read_would_block_and_the_wait_fails",
+            {"read:error=EAGAIN:when=1", "poll,ppoll:error=ENOMEM:when=1"},
+            example,
+            {"", "decide: read error: Cannot allocate memory\n", 2}},
+           {"write_interrupted", {"write:error=EINTR:when=1"}, example, ok},
+           {"write_would_block", {"write:error=EAGAIN:when=1"}, example, ok},
+           {"write_would_block_and_the_wait_is_interrupted",
+            {"write:error=EAGAIN:when=1", "poll,ppoll:error=EINTR:when=1"},
+            example,
+            ok},
+           {"write_would_block_and_the_wait_fails",
+            {"write:error=EAGAIN:when=1", "poll,ppoll:error=ENOMEM:when=1"},
+            example,
+            {"", "decide: write error: Cannot allocate memory\n", 2}},
            {"write_fails",
-            "write:error=EIO:when=1",
-            "10 2 3 4 5 6\n",
+            {"write:error=EIO:when=1"},
+            example,
             {"", "decide: write error: Input/output error\n", 2}},
+           // A write of nothing would go round for ever: the device takes no more.
+           {"write_writes_nothing",
+            {"write:retval=0:when=1"},
+            example,
+            {"", "decide: write error: No space left on device\n", 2}},
        }) {
-    EXPECT_EQ(run(input, {.program = DECIDE_STRACE,
-                          .args = {"-qq", "-o", "/dev/null", "-e", std::string("inject=") + fault,
-                                   decide_command().front()}}),
-              expected)
+    EXPECT_EQ(run(input, {.program = DECIDE_STRACE, .args = strace_command(faults)}), expected)
         << name;
   }
 #endif
+}
+
+// A file that takes one byte: the first write is short, and the second fails.
+TEST(process, reports_a_short_write_that_cannot_go_on) {
+  const char* const prlimit = "/usr/bin/prlimit";
+  if (::access(prlimit, X_OK) != 0) {
+    GTEST_SKIP() << "prlimit (util-linux) was not found";
+  }
+  const std::string path = testing::TempDir() + "decide-output-" + std::to_string(::getpid());
+  std::ofstream{path};
+  // Ignored here, so in decide too: a write past the limit fails with EFBIG.
+  ::signal(SIGXFSZ, SIG_IGN);
+  std::vector<std::string> args = {"--fsize=1", "--"};
+  for (const std::string& word : decide_command()) {
+    args.push_back(word);
+  }
+  EXPECT_EQ(run("10 2 3 4 5 6", {.program = prlimit, .args = args, .stdout_path = path.c_str()}),
+            (result{"", "decide: write error: File too large\n", 2}));
+  ::signal(SIGXFSZ, SIG_DFL);
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "5");
+  std::remove(path.c_str());
 }
 
 TEST(process, reports_a_result_it_cannot_write) {
@@ -377,12 +432,11 @@ TEST(process, describes_errors_as_the_c_library_does) {
   }
   errors.insert(errors.end(), {999, 4095});
   for (const int error : errors) {
-    std::string fault = "inject=read:when=1:error=";
+    std::string fault = "read:when=1:error=";
     fault.append(std::to_string(error));
     std::string message = "decide: read error: ";
     message.append(std::strerror(error)).append("\n");
-    EXPECT_EQ(run("", {.program = DECIDE_STRACE,
-                       .args = {"-qq", "-o", "/dev/null", "-e", fault, decide_command().front()}}),
+    EXPECT_EQ(run("", {.program = DECIDE_STRACE, .args = strace_command({fault})}),
               (result{"", message, 2}))
         << error;
   }
