@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "runtime/decimal.hpp"
 #include "runtime/runtime.hpp"
 
 #if defined(__SSE2__) && !defined(DECIDE_PORTABLE)
@@ -469,25 +470,14 @@ void complain_of(std::string_view what, int error) {
   complain({what, rt::describe(error, scratch)});
 }
 
-// Digits from the right, by repeated division: no table to fault in.
-std::string_view format(std::int64_t d, std::array<char, 20>& text) {
-  std::uint64_t magnitude =
-      d < 0 ? 0 - static_cast<std::uint64_t>(d) : static_cast<std::uint64_t>(d);
-  char* const end = text.data() + text.size();
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (d < 0) {
-    *--p = '-';
-  }
-  return {p, static_cast<std::size_t>(end - p)};
+// The text of the result, at the end of text.
+std::string_view format(std::int64_t d, std::array<char, rt::decimal_size>& text) {
+  return rt::decimal(d, text);
 }
 
 // The exit status: 0, or 2 when the result could not be written.
 int write_result(std::int64_t d) {
-  std::array<char, 20> text; // format writes the part that it returns
+  std::array<char, rt::decimal_size> text; // format writes the part that it returns
   if (const int error = write_all(rt::standard_output, format(d, text)); error != 0) {
     complain_of("write error: ", error);
     return 2;

@@ -3,225 +3,38 @@
 // the rest of a seekable input, and faults injected by strace. The cases of
 // plain input and output are in cases.cmake, for every target.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/process.hpp"
 
 namespace {
 
-// The program under test: the decide built with these tests, or another one
-// (a cross-built decide, say) named by DECIDE_TEST_PROGRAM, started through
-// DECIDE_TEST_EMULATOR when that is set.
+// The decide under test: the one built with these tests, or DECIDE_TEST_PROGRAM.
 std::vector<std::string> decide_command() {
-  const char* program = std::getenv("DECIDE_TEST_PROGRAM");
-  const char* emulator = std::getenv("DECIDE_TEST_EMULATOR");
-  std::vector<std::string> words;
-  if (emulator != nullptr && *emulator != '\0') {
-    words.emplace_back(emulator);
-  }
-  words.emplace_back(program != nullptr && *program != '\0' ? program : DECIDE_EXE);
-  return words;
+  return program_command("DECIDE_TEST_PROGRAM", DECIDE_EXE);
 }
 
 #ifdef DECIDE_STRACE
-// strace would see the emulator's system calls, not the program's.
-bool emulated() { return decide_command().size() > 1; }
+const char* const strace = DECIDE_STRACE;
+#else
+const char* const strace = nullptr;
 #endif
 
-struct options {
-  const char* program = nullptr; // decide, or this with args
-  std::vector<std::string> args{};
-  const char* stdin_path = nullptr; // opened for reading in place of a pipe
-  bool close_stdin = false;
-  bool close_stdout = false;
-  const char* stdout_path = nullptr; // opened for writing in place of a pipe
-  bool stdout_without_reader = false;
-  bool ignore_sigpipe = false;
-  bool nonblocking_stdin = false;
-  bool full_nonblocking_stdout = false; // the pipe is filled before decide starts
-};
-
-struct result {
-  std::string out;
-  std::string err;
-  int status = -1; // the exit status, or 128 + the signal that ended the process
-  bool operator==(const result&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& o, const result& r) {
-  return o << "{out=\"" << r.out << "\" err=\"" << r.err << "\" status=" << r.status << "}";
-}
-
-std::string drain(int fd) {
-  std::string bytes;
-  std::array<char, 4096> chunk{};
-  for (ssize_t got; (got = ::read(fd, chunk.data(), chunk.size())) > 0;) {
-    bytes.append(chunk.data(), static_cast<std::size_t>(got));
+// decide, with opt's descriptors, unless opt names another program.
+result run(std::string_view input, options opt = {}) {
+  if (opt.command.empty()) {
+    opt.command = decide_command();
   }
-  ::close(fd);
-  return bytes;
-}
-
-// A running decide, its standard input a pipe that the test writes and closes.
-class child {
-public:
-  explicit child(const options& opt = {}) {
-    ::signal(SIGPIPE, SIG_IGN); // for the test itself: decide may stop reading early
-    std::array<int, 2> in{};
-    std::array<int, 2> out{};
-    std::array<int, 2> err{};
-    for (std::array<int, 2>* p : {&in, &out, &err}) {
-      EXPECT_EQ(::pipe(p->data()), 0);
-      for (const int fd : *p) {
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC); // only the dup2'ed copies reach decide
-      }
-    }
-    if (opt.nonblocking_stdin) {
-      EXPECT_EQ(::fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
-    }
-    if (opt.full_nonblocking_stdout) {
-      EXPECT_EQ(::fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
-      const std::string chunk(4096, 'f');
-      for (ssize_t put; (put = ::write(out[1], chunk.data(), chunk.size())) > 0;) {
-        filled_ += static_cast<std::size_t>(put);
-      }
-    }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (opt.close_stdin) {
-      posix_spawn_file_actions_addclose(&actions, 0);
-    } else if (opt.stdin_path != nullptr) {
-      posix_spawn_file_actions_addopen(&actions, 0, opt.stdin_path, O_RDONLY, 0);
-    } else {
-      posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    }
-    if (opt.close_stdout) {
-      posix_spawn_file_actions_addclose(&actions, 1);
-    } else if (opt.stdout_path != nullptr) {
-      posix_spawn_file_actions_addopen(&actions, 1, opt.stdout_path, O_WRONLY, 0);
-    } else {
-      posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    }
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    if (!opt.ignore_sigpipe) {
-      sigaddset(&defaults, SIGPIPE);
-    }
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<std::string> words =
-        opt.program != nullptr ? std::vector<std::string>{opt.program} : decide_command();
-    words.insert(words.end(), opt.args.begin(), opt.args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-      argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    EXPECT_EQ(::posix_spawnp(&pid_, argv[0], &actions, &attr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    if (opt.stdout_without_reader || opt.close_stdout || opt.stdout_path != nullptr) {
-      ::close(out[0]);
-      out[0] = -1;
-    }
-    stdin_ = in[1];
-    stdout_ = out[0];
-    stderr_ = err[0];
-  }
-
-  // How many bytes of filler the full standard output held at the start.
-  [[nodiscard]] std::size_t filled() const { return filled_; }
-
-  child(const child&) = delete;
-  child& operator=(const child&) = delete;
-  ~child() {
-    if (pid_ > 0) {
-      static_cast<void>(finish());
-    }
-  }
-
-  // Writes to standard input; the pipe stays open.
-  void write(std::string_view bytes) const {
-    while (!bytes.empty()) {
-      const ssize_t put = ::write(stdin_, bytes.data(), bytes.size());
-      if (put <= 0) {
-        return; // decide is gone or has stopped reading
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-  }
-
-  // True once the process has ended, waiting at most the given time.
-  bool ended_within(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    do {
-      if (::waitpid(pid_, &wait_status_, WNOHANG) == pid_) {
-        waited_ = true;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-  }
-
-  // Closes standard input and collects everything.
-  result finish() {
-    if (stdin_ >= 0) {
-      ::close(stdin_);
-      stdin_ = -1;
-    }
-    result r;
-    if (stdout_ >= 0) {
-      r.out = drain(stdout_);
-    }
-    r.err = drain(stderr_);
-    if (!waited_) {
-      ::waitpid(pid_, &wait_status_, 0);
-    }
-    pid_ = -1;
-    r.status = WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : 128 + WTERMSIG(wait_status_);
-    return r;
-  }
-
-private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int stdout_ = -1;
-  int stderr_ = -1;
-  int wait_status_ = 0;
-  bool waited_ = false;
-  std::size_t filled_ = 0;
-};
-
-result run(std::string_view input, const options& opt = {}) {
   child c(opt);
   c.write(input);
   return c.finish();
@@ -249,7 +62,7 @@ TEST(process, waits_on_a_nonblocking_stdin) {
            {"10 2 3 4 5 1", "2\n"}, // inside the sixth value
            {"", "10 2 3 4 5 12\n"}, // nothing at first
        }) {
-    child c({.nonblocking_stdin = true});
+    child c({.command = decide_command(), .nonblocking_stdin = true});
     c.write(first);
     EXPECT_FALSE(c.ended_within(300ms)) << first;
     c.write(second);
@@ -259,7 +72,7 @@ TEST(process, waits_on_a_nonblocking_stdin) {
 }
 
 TEST(process, waits_on_a_full_nonblocking_stdout) {
-  child c({.full_nonblocking_stdout = true});
+  child c({.command = decide_command(), .full_nonblocking_stdout = true});
   ASSERT_GT(c.filled(), 0U);
   c.write("10 2 3 4 5 6\n");
   EXPECT_FALSE(c.ended_within(std::chrono::milliseconds(300)));
@@ -286,11 +99,8 @@ std::vector<std::string> strace_command(const std::vector<std::string>& faults) 
 }
 
 TEST(process, survives_injected_faults) {
-#ifndef DECIDE_STRACE
-  GTEST_SKIP() << "strace was not found, or the program is linked dynamically";
-#else
-  if (emulated()) {
-    GTEST_SKIP() << "strace would see the emulator's system calls";
+  if (const char* why = strace_unusable(decide_command(), strace)) {
+    GTEST_SKIP() << why;
   }
   const std::string eio = "decide: read error: Input/output error\n";
   const std::string example = "10 2 3 4 5 6\n";
@@ -333,10 +143,8 @@ TEST(process, survives_injected_faults) {
             example,
             {"", "decide: write error: No space left on device\n", 2}},
        }) {
-    EXPECT_EQ(run(input, {.program = DECIDE_STRACE, .args = strace_command(faults)}), expected)
-        << name;
+    EXPECT_EQ(run(input, {.program = strace, .args = strace_command(faults)}), expected) << name;
   }
-#endif
 }
 
 // A file that takes one byte: the first write is short, and the second fails.
@@ -377,14 +185,14 @@ TEST(process, ends_by_sigpipe_when_the_reader_is_gone) {
 }
 
 TEST(process, needs_no_more_than_the_byte_after_the_sixth_value) {
-  child c;
+  child c({.command = decide_command()});
   c.write("1 2 3 4 5 6\n");
   EXPECT_TRUE(c.ended_within(std::chrono::seconds(20)));
   EXPECT_EQ(c.finish(), (result{"5", "", 0}));
 }
 
 TEST(process, waits_while_the_sixth_value_may_go_on) {
-  child c;
+  child c({.command = decide_command()});
   c.write("10 2 3 4 5 6");
   EXPECT_FALSE(c.ended_within(std::chrono::milliseconds(300)));
   c.write("7\n"); // c is 67, not 6
@@ -418,11 +226,8 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
 // Every error number that Linux has words for, and numbers that no system
 // knows, in the C library's words, whichever runtime the program is built on.
 TEST(process, describes_errors_as_the_c_library_does) {
-#ifndef DECIDE_STRACE
-  GTEST_SKIP() << "strace was not found, or the program is linked dynamically";
-#else
-  if (emulated()) {
-    GTEST_SKIP() << "strace would see the emulator's system calls";
+  if (const char* why = strace_unusable(decide_command(), strace)) {
+    GTEST_SKIP() << why;
   }
   std::vector<int> errors;
   for (int error = 1; error <= 134; ++error) {
@@ -436,11 +241,10 @@ TEST(process, describes_errors_as_the_c_library_does) {
     fault.append(std::to_string(error));
     std::string message = "decide: read error: ";
     message.append(std::strerror(error)).append("\n");
-    EXPECT_EQ(run("", {.program = DECIDE_STRACE, .args = strace_command({fault})}),
+    EXPECT_EQ(run("", {.program = strace, .args = strace_command({fault})}),
               (result{"", message, 2}))
         << error;
   }
-#endif
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "runtime/decimal.hpp"
 #include "runtime/linux/system.hpp"
 #include "runtime/runtime.hpp"
 
@@ -166,17 +167,13 @@ std::string_view describe(int error, std::span<char, 32> scratch) {
   if (error >= 0 && words != end_of_words && *words != '\0') {
     return words;
   }
-  // "Unknown error N", as glibc words a number it does not know.
+  // "Unknown error N", as glibc words a number it does not know: the number
+  // at the end of scratch, the words before it.
   constexpr std::string_view unknown = "Unknown error ";
-  char* const end = scratch.data() + scratch.size();
-  char* p = sys::decimal(
-      error < 0 ? 0UL - static_cast<unsigned long>(error) : static_cast<unsigned long>(error), end);
-  if (error < 0) {
-    *--p = '-';
-  }
-  p -= unknown.size();
-  std::memcpy(p, unknown.data(), unknown.size());
-  return {p, static_cast<std::size_t>(end - p)};
+  const std::string_view number = rt::decimal(error, scratch.last<rt::decimal_size>());
+  char* const start = scratch.data() + (number.data() - scratch.data()) - unknown.size();
+  std::memcpy(start, unknown.data(), unknown.size());
+  return {start, unknown.size() + number.size()};
 }
 
 } // namespace rt

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "runtime/decimal.hpp"
 #include "runtime/linux/system.hpp"
 
 using sys::abort_run;
@@ -208,13 +209,11 @@ namespace std { // NOLINT(cert-dcl58-cpp): libstdc++ declares it there, for its 
     std::memcpy(text.data() + size, part.data(), part.size());
     size += part.size();
   };
-  std::array<char, 24> number{};
-  char* const end = number.data() + number.size();
-  const char* const digits = sys::decimal(static_cast<unsigned long>(line), end);
+  std::array<char, rt::decimal_size> number{};
   put("decide: ");
   put(file);
   put(":");
-  put({digits, static_cast<std::size_t>(end - digits)});
+  put(rt::decimal(line, number));
   put(": ");
   put(function);
   put(": Assertion '");

@@ -54,13 +54,4 @@ inline void write_error(std::string_view text) {
   exit_group(127);
 }
 
-// The decimal digits of value, ending at end: where they begin.
-inline char* decimal(unsigned long value, char* end) {
-  do {
-    *--end = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return end;
-}
-
 } // namespace sys
