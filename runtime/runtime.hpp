@@ -1,6 +1,7 @@
-// What decide needs of the system, and nothing more. Two files implement it:
-// libc.cpp through the C library, on every platform, and linux.cpp with raw
-// system calls and its own start-up, on Linux x86-64 and aarch64.
+// What decide needs of the system, and nothing more. Two runtimes implement
+// it: libc.cpp through the C library, on every platform, and runtime/linux/
+// with raw system calls and its own start-up, on 64-bit Linux (x86-64,
+// aarch64, riscv64).
 #pragma once
 
 #include <cstddef>
