@@ -470,15 +470,10 @@ void complain_of(std::string_view what, int error) {
   complain({what, rt::describe(error, scratch)});
 }
 
-// The text of the result, at the end of text.
-std::string_view format(std::int64_t d, std::array<char, rt::decimal_size>& text) {
-  return rt::decimal(d, text);
-}
-
 // The exit status: 0, or 2 when the result could not be written.
 int write_result(std::int64_t d) {
-  std::array<char, rt::decimal_size> text; // format writes the part that it returns
-  if (const int error = write_all(rt::standard_output, format(d, text)); error != 0) {
+  std::array<char, rt::decimal_size> text; // decimal writes the part that it returns
+  if (const int error = write_all(rt::standard_output, rt::decimal(d, text)); error != 0) {
     complain_of("write error: ", error);
     return 2;
   }

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::array<char, 20> buffer{};
   const std::int64_t d = decide(n, m, k, a, b, c);
-  const std::string_view result = format(d, buffer);
+  const std::string_view result = rt::decimal(d, buffer);
   std::int64_t back = 0;
   const auto parsed = std::from_chars(result.data(), result.data() + result.size(), back);
   require(parsed.ec == std::errc{} && parsed.ptr == result.data() + result.size() && back == d,

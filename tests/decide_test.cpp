@@ -65,7 +65,7 @@ TEST(format, writes_the_shortest_decimal_text) {
   };
   for (const auto& [d, text] : cases) {
     std::array<char, 20> buffer{};
-    EXPECT_EQ(format(d, buffer), text);
+    EXPECT_EQ(rt::decimal(d, buffer), text);
   }
 }
 

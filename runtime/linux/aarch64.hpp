@@ -29,13 +29,9 @@ constexpr std::uintptr_t fixed_page_size = 0; // 4, 16 or 64 KiB: the kernel's A
 #define DECIDE_LANDING_PAD ""
 #endif
 
-// The entry point, which start.cpp emits: the stack pointer is at argc, and
+// The entry point's code, which start.cpp emits as _start: the stack pointer is at argc, and
 // the frame pointer and link register are cleared to end the frame chain.
-#define DECIDE_ENTRY_POINT                                                                         \
-  ".text\n"                                                                                        \
-  ".global _start\n"                                                                               \
-  ".type _start, %function\n"                                                                      \
-  "_start:\n" DECIDE_LANDING_PAD "\n"                                                              \
+#define DECIDE_ENTRY_CODE                                                                          \
   "  mov x29, #0\n"                                                                                \
   "  mov x30, #0\n"                                                                                \
   "  mov x0, sp\n"                                                                                 \

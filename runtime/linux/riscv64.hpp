@@ -21,14 +21,12 @@ constexpr std::uintptr_t fixed_page_size = 4096; // the only base page size of r
 
 } // namespace sys
 
-// The entry point, which start.cpp emits: the stack pointer is at argc. The
+#define DECIDE_LANDING_PAD "" // the build marks no landing pads here
+
+// The entry point's code, which start.cpp emits as _start: the stack pointer is at argc. The
 // global pointer is set, unrelaxed, as the ABI wants before any code runs
 // that the linker may have relaxed against it.
-#define DECIDE_ENTRY_POINT                                                                         \
-  ".text\n"                                                                                        \
-  ".global _start\n"                                                                               \
-  ".type _start, @function\n"                                                                      \
-  "_start:\n"                                                                                      \
+#define DECIDE_ENTRY_CODE                                                                          \
   "  .option push\n"                                                                               \
   "  .option norelax\n"                                                                            \
   "  lla gp, __global_pointer$\n"                                                                  \

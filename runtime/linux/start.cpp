@@ -23,7 +23,12 @@ using sys::abort_run;
 using sys::at;
 using sys::call;
 
-__asm__(DECIDE_ENTRY_POINT);
+// The entry point: its landing pad, if the build has them, then the
+// architecture's code. %function is ELF's function type on every target.
+__asm__(".text\n"
+        ".global _start\n"
+        ".type _start, %function\n"
+        "_start:\n" DECIDE_LANDING_PAD "\n" DECIDE_ENTRY_CODE);
 
 // The program's main, under the name that the C++ rules reserve for it.
 extern "C" int program_main() __asm__("main");
@@ -105,7 +110,7 @@ namespace {
       relr = base + d->value;
     } else if (d->tag == dt_relrsz) {
       relr_size = d->value;
-    } else if (d->value != 0) {
+    } else if (d->tag == dt_pltrelsz && d->value != 0) {
       abort_run();
     }
   }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/runtime.hpp"
+
 #include DECIDE_LINUX_ARCH_HEADER
 
 static_assert(sizeof(void*) == 8, "the linux runtime is for 64-bit Linux; use the libc runtime");
@@ -29,7 +31,7 @@ template <class T> T* at(std::uintptr_t address) {
 }
 
 inline void write_error(std::string_view text) {
-  call(__NR_write, 2, word(text.data()), static_cast<long>(text.size()));
+  call(__NR_write, rt::standard_error, word(text.data()), static_cast<long>(text.size()));
 }
 
 // As abort(3) does, the process ends by SIGABRT even if the parent left it

@@ -29,13 +29,9 @@ constexpr std::uintptr_t fixed_page_size = 4096; // the only base page size of x
 #define DECIDE_LANDING_PAD ""
 #endif
 
-// The entry point, which start.cpp emits: the kernel enters with argc at the
+// The entry point's code, which start.cpp emits as _start: the kernel enters with argc at the
 // stack pointer, and the ABI wants the stack aligned to 16 bytes at a call.
-#define DECIDE_ENTRY_POINT                                                                         \
-  ".text\n"                                                                                        \
-  ".global _start\n"                                                                               \
-  ".type _start, @function\n"                                                                      \
-  "_start:\n" DECIDE_LANDING_PAD "\n"                                                              \
+#define DECIDE_ENTRY_CODE                                                                          \
   "  xor %ebp, %ebp\n"                                                                             \
   "  mov %rsp, %rdi\n"                                                                             \
   "  and $-16, %rsp\n"                                                                             \
