@@ -1,22 +1,25 @@
 // The linux runtime on aarch64: what differs from the other architectures.
 #pragma once
 
+#include <elf.h>
+
 #include <cstdint>
 
 namespace sys {
 
-// The system call: number in x8, arguments and result in x0 to x3.
-inline long call(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
+// The system call: number in x8, arguments in x0 to x4, result in x0.
+inline long call(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0) {
   register long x8 __asm__("x8") = number;
   register long x0 __asm__("x0") = a;
   register long x1 __asm__("x1") = b;
   register long x2 __asm__("x2") = c;
   register long x3 __asm__("x3") = d;
-  __asm__ volatile("svc 0" : "+r"(x0) : "r"(x8), "r"(x1), "r"(x2), "r"(x3) : "memory");
+  register long x4 __asm__("x4") = e;
+  __asm__ volatile("svc 0" : "+r"(x0) : "r"(x8), "r"(x1), "r"(x2), "r"(x3), "r"(x4) : "memory");
   return x0;
 }
 
-constexpr std::uint32_t r_relative = 1027;    // R_AARCH64_RELATIVE
+constexpr std::uint32_t r_relative = R_AARCH64_RELATIVE;
 constexpr std::uintptr_t fixed_page_size = 0; // 4, 16 or 64 KiB: the kernel's AT_PAGESZ says
 
 } // namespace sys

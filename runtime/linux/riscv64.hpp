@@ -1,22 +1,25 @@
 // The linux runtime on riscv64: what differs from the other architectures.
 #pragma once
 
+#include <elf.h>
+
 #include <cstdint>
 
 namespace sys {
 
-// The system call: number in a7, arguments and result in a0 to a3.
-inline long call(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
+// The system call: number in a7, arguments in a0 to a4, result in a0.
+inline long call(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0) {
   register long a7 __asm__("a7") = number;
   register long a0 __asm__("a0") = a;
   register long a1 __asm__("a1") = b;
   register long a2 __asm__("a2") = c;
   register long a3 __asm__("a3") = d;
-  __asm__ volatile("ecall" : "+r"(a0) : "r"(a7), "r"(a1), "r"(a2), "r"(a3) : "memory");
+  register long a4 __asm__("a4") = e;
+  __asm__ volatile("ecall" : "+r"(a0) : "r"(a7), "r"(a1), "r"(a2), "r"(a3), "r"(a4) : "memory");
   return a0;
 }
 
-constexpr std::uint32_t r_relative = 3;          // R_RISCV_RELATIVE
+constexpr std::uint32_t r_relative = R_RISCV_RELATIVE;
 constexpr std::uintptr_t fixed_page_size = 4096; // the only base page size of riscv64
 
 } // namespace sys

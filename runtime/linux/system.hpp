@@ -4,6 +4,7 @@
 // in DECIDE_LINUX_ARCH_HEADER (runtime/linux/ARCH.hpp).
 #pragma once
 
+#include <asm/signal.h>
 #include <asm/unistd.h>
 
 #include <cstdint>
@@ -35,25 +36,18 @@ inline void write_error(std::string_view text) {
 }
 
 // As abort(3) does, the process ends by SIGABRT even if the parent left it
-// ignored or blocked. The start-up calls this before relocating, so it has
-// no canary, whose address may sit in a GOT entry not yet relocated.
+// ignored or blocked, and by a trap where kill cannot signal it (the first
+// process of a PID namespace, which ignores default signals from within).
+// The start-up calls this before relocating, so it has no canary, whose
+// address may sit in a GOT entry not yet relocated.
 [[noreturn]] __attribute__((no_stack_protector)) inline void abort_run() {
-  // The kernel's struct sigaction of 64-bit architectures.
-  struct signal_action {
-    std::uintptr_t handler; // 0 is SIG_DFL
-    unsigned long flags;
-    std::uintptr_t restorer;
-    std::uint64_t mask;
-  };
-  constexpr int sigabrt = 6;
-  constexpr long sig_unblock = 1;
-  constexpr long sigset_size = 8;
-  const signal_action by_default{};
-  call(__NR_rt_sigaction, sigabrt, word(&by_default), 0, sigset_size);
-  const std::uint64_t abrt = std::uint64_t{1} << (sigabrt - 1);
-  call(__NR_rt_sigprocmask, sig_unblock, word(&abrt), 0, sigset_size);
-  call(__NR_kill, call(__NR_getpid), sigabrt);
-  exit_group(127);
+  const struct sigaction by_default {}; // SIG_DFL, nothing masked
+  const std::uint64_t abrt = std::uint64_t{1} << (SIGABRT - 1);
+  static_assert(sizeof(sigset_t) == sizeof abrt, "the kernel's signal set of 64 signals");
+  call(__NR_rt_sigaction, SIGABRT, word(&by_default), 0, sizeof(sigset_t));
+  call(__NR_rt_sigprocmask, SIG_UNBLOCK, word(&abrt), 0, sizeof(sigset_t));
+  call(__NR_kill, call(__NR_getpid), SIGABRT);
+  __builtin_trap();
 }
 
 } // namespace sys

@@ -1,22 +1,25 @@
 // The linux runtime on x86-64: what differs from the other architectures.
 #pragma once
 
+#include <elf.h>
+
 #include <cstdint>
 
 namespace sys {
 
-// The system call: number in rax, arguments in rdi, rsi, rdx, r10.
-inline long call(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
+// The system call: number in rax, arguments in rdi, rsi, rdx, r10, r8.
+inline long call(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0) {
   register long r10 __asm__("r10") = d;
+  register long r8 __asm__("r8") = e;
   long result = 0;
   __asm__ volatile("syscall"
                    : "=a"(result)
-                   : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10)
+                   : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10), "r"(r8)
                    : "rcx", "r11", "memory");
   return result;
 }
 
-constexpr std::uint32_t r_relative = 8;          // R_X86_64_RELATIVE
+constexpr std::uint32_t r_relative = R_X86_64_RELATIVE;
 constexpr std::uintptr_t fixed_page_size = 4096; // the only base page size of x86-64
 
 } // namespace sys

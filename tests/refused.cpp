@@ -1,0 +1,56 @@
+// Programs on the linux runtime that have what its start-up cannot do, one
+// for each REFUSED_* macro, which touch uses so that the link keeps it. Each
+// must end by SIGABRT after the start-up's line that names it, before main
+// runs; main says if it ran.
+
+#include "runtime/runtime.hpp"
+
+int touch();
+
+#if defined(REFUSED_CONSTRUCTOR)
+// A constructor, which the start-up does not run.
+namespace {
+int constructed = 0;
+__attribute__((constructor)) void construct() { constructed = 1; }
+} // namespace
+int touch() { return constructed; }
+#elif defined(REFUSED_TLS)
+// Thread-local storage, which the start-up does not set up.
+namespace {
+thread_local volatile int per_thread = 1;
+} // namespace
+int touch() { return per_thread; }
+#elif defined(REFUSED_TEXT_RELOCATION)
+// An absolute address in the code, linked with -z notext: a relocation in
+// memory that is not writable.
+__asm__(".text\n.balign 8\ntext_pointer:\n.8byte main\n");
+extern "C" const char text_pointer[];
+int touch() { return *static_cast<const volatile char*>(text_pointer); }
+#elif defined(REFUSED_IFUNC)
+// An IFUNC, whose relocation needs its resolver called.
+namespace {
+int answer() { return 0; }
+} // namespace
+extern "C" int (*pick())();
+extern "C" __attribute__((used)) int (*pick())() { return answer; }
+extern "C" int chosen() __attribute__((ifunc("pick")));
+int touch() { return chosen(); }
+#elif defined(REFUSED_POINTERS)
+// Pointers in data, for a linker to make relocations of a kind it is asked for.
+namespace {
+constexpr char text[] = "pointers";
+const char* volatile pointers[] = {text, text + 1, text + 2, text + 3}; // NOLINT: C array
+} // namespace
+int touch() { return *pointers[3]; }
+#endif
+
+#if !defined(REFUSED_CONSTRUCTOR) && !defined(REFUSED_TLS) && !defined(REFUSED_TEXT_RELOCATION) && \
+    !defined(REFUSED_IFUNC) && !defined(REFUSED_POINTERS)
+int touch() { return 0; }
+#endif
+
+int main() {
+  static_cast<void>(touch());
+  rt::write(rt::standard_output, "main ran\n", 9);
+  return 0;
+}
