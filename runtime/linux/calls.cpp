@@ -1,6 +1,9 @@
 // The linux runtime's system interface: each call of runtime/runtime.hpp is
 // one system call.
 
+#include <linux/fs.h>
+#include <linux/poll.h>
+
 #include <cstddef>
 
 #include "runtime/linux/system.hpp"
@@ -20,22 +23,14 @@ long write(int fd, const char* bytes, std::size_t size) {
 }
 
 long seek_back(int fd, std::size_t count) {
-  constexpr long seek_cur = 1;
-  return call(__NR_lseek, fd, -static_cast<long>(count), seek_cur);
+  return call(__NR_lseek, fd, -static_cast<long>(count), SEEK_CUR);
 }
 
 // ppoll, which every architecture has (poll is older and not on all): with
-// no time-out, it waits as long as it takes.
+// no time-out, it waits as long as it takes, and with no signal mask.
 long wait(int fd, ready what) {
-  struct poll_entry { // the kernel's struct pollfd
-    int fd;
-    short events;
-    short revents;
-  };
-  constexpr short poll_in = 1;
-  constexpr short poll_out = 4;
-  poll_entry entry{fd, what == ready::to_read ? poll_in : poll_out, 0};
-  return call(__NR_ppoll, word(&entry), 1, 0, 0);
+  pollfd entry{fd, what == ready::to_read ? short{POLLIN} : short{POLLOUT}, 0};
+  return call(__NR_ppoll, word(&entry), 1, 0, 0, sizeof(sigset_t));
 }
 
 } // namespace rt
