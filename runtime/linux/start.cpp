@@ -214,11 +214,9 @@ struct relocations {
 }
 
 // Turns away what the program headers ask for that no one here would do
-// (a dynamic loader, thread-local storage), and makes the RELRO range
-// read-only, as a loader does once it has relocated. The linker ends the
-// range on a page boundary; where it did not for this page size, part of it
-// would stay writable, so the run ends instead.
-[[gnu::always_inline]] inline void load_segments(std::uintptr_t base, std::uintptr_t page_size) {
+// (a dynamic loader, thread-local storage), and returns the RELRO range's
+// header, or nullptr.
+[[gnu::always_inline]] inline const Elf64_Phdr* read_segments(std::uintptr_t base) {
   const auto* const headers = at<const Elf64_Phdr>(base + __ehdr_start.e_phoff);
   const Elf64_Phdr* relro = nullptr;
   // As for the dynamic tags, one test by the type's low six bits.
@@ -236,6 +234,14 @@ struct relocations {
       refuse("PT_INTERP");
     }
   }
+  return relro;
+}
+
+// Makes the RELRO range read-only, as a loader does once it has relocated.
+// The linker ends the range on a page boundary; where it did not for this
+// page size, part of it would stay writable, so the run ends instead.
+[[gnu::always_inline]] inline void protect_relro(std::uintptr_t base, const Elf64_Phdr* relro,
+                                                 std::uintptr_t page_size) {
   if (relro == nullptr) {
     return;
   }
@@ -294,8 +300,9 @@ decide_start(const long* stack) {
     refuse("no AT_RANDOM");
   }
   const auto base = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
-  relocate(base); // first: on aarch64 the canary is reached through the GOT
-  load_segments(base, page_size);
+  const Elf64_Phdr* const relro = read_segments(base);
+  relocate(base); // before the canary: on aarch64 it is reached through the GOT
+  protect_relro(base, relro, page_size);
   std::uintptr_t canary = 0;
   std::memcpy(&canary, at<const void>(random), sizeof canary);
   // A zero low byte stops a string copy from reading or writing past it.
