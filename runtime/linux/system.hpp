@@ -53,6 +53,7 @@ inline void write_error(std::string_view text) {
   const std::uint64_t abrt = std::uint64_t{1} << (sigabrt - 1);
   call(__NR_rt_sigprocmask, sig_unblock, word(&abrt), 0, sigset_size);
   call(__NR_kill, call(__NR_getpid), sigabrt);
+  __builtin_trap();
   exit_group(127);
 }
 
