@@ -67,12 +67,14 @@ struct options {
 struct result {
   std::string out;
   std::string err;
-  int status = -1; // the exit status, or 128 + the signal that ended the process
+  int status = -1; // the exit status, or -1 if a signal ended the process
+  int signal = 0;  // the signal that ended the process, or 0 if it exited
   bool operator==(const result&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& o, const result& r) {
-  return o << "{out=\"" << r.out << "\" err=\"" << r.err << "\" status=" << r.status << "}";
+  return o << "{out=\"" << r.out << "\" err=\"" << r.err << "\" status=" << r.status
+           << " signal=" << r.signal << "}";
 }
 
 inline std::string drain(int fd) {
@@ -228,7 +230,11 @@ public:
       ::waitpid(pid_, &wait_status_, 0);
     }
     pid_ = -1;
-    r.status = WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : 128 + WTERMSIG(wait_status_);
+    if (WIFSIGNALED(wait_status_)) {
+      r.signal = WTERMSIG(wait_status_);
+    } else {
+      r.status = WEXITSTATUS(wait_status_);
+    }
     return r;
   }
 

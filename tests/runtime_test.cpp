@@ -21,7 +21,8 @@ TEST(runtime, a_failed_stack_check_ends_by_sigabrt_after_one_line) {
     // An emulator may add its own report of the signal after the line.
     EXPECT_EQ(r.err.substr(0, line.size()), line) << abrt_ignored_and_blocked;
     EXPECT_EQ(r.out, "") << abrt_ignored_and_blocked;
-    EXPECT_EQ(r.status, 128 + SIGABRT) << abrt_ignored_and_blocked;
+    EXPECT_EQ(r.status, -1) << abrt_ignored_and_blocked;
+    EXPECT_EQ(r.signal, SIGABRT) << abrt_ignored_and_blocked;
   }
 }
 
