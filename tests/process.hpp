@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -62,6 +63,8 @@ struct options {
   bool nonblocking_stdin = false;
   bool full_nonblocking_stdout = false;  // the pipe is filled before decide starts
   bool abrt_ignored_and_blocked = false; // as a parent may leave SIGABRT
+  bool empty_argv = false; // not even argv[0]; the file run is still the command's first word
+  std::optional<std::vector<std::string>> environment{}; // in place of the test's own
 };
 
 struct result {
@@ -161,7 +164,16 @@ public:
       argv.push_back(w.data());
     }
     argv.push_back(nullptr);
-    EXPECT_EQ(::posix_spawnp(&pid_, argv[0], &actions, &attr, argv.data(), environ), 0);
+    std::vector<std::string> variables = opt.environment.value_or(std::vector<std::string>{});
+    std::vector<char*> envp;
+    for (std::string& v : variables) {
+      envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
+    EXPECT_EQ(::posix_spawnp(&pid_, words.front().c_str(), &actions, &attr,
+                             opt.empty_argv ? &argv.back() : argv.data(),
+                             opt.environment ? envp.data() : environ),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (opt.abrt_ignored_and_blocked) {

@@ -1,7 +1,8 @@
-// The linux runtime as processes: how a failed run ends. The program is the
-// smash built with these tests, or DECIDE_TEST_SMASH (a cross build's,
-// through DECIDE_TEST_EMULATOR). The other start-up programs are checked by
-// CMake scripts.
+// The linux runtime as processes: how its start-up finds the auxiliary
+// vector, and how a failed run ends. The programs are those built with these
+// tests, or those that DECIDE_TEST_PROGRAM, DECIDE_TEST_SMASH and
+// DECIDE_TEST_RELRO name (a cross build's, through DECIDE_TEST_EMULATOR). The
+// other start-up programs are checked by CMake scripts.
 
 #include <signal.h>
 #include <unistd.h>
@@ -117,6 +118,64 @@ TEST(runtime, an_abort_whose_sigabrt_is_refused_ends_by_the_trap) {
   }
   EXPECT_EQ(run({.program = DECIDE_ABRT_REFUSED, .args = smash_command()}, "", smashed),
             (result{"", std::string(smashed), -1, trap_signal()}));
+}
+
+// Programs whose run shows that the start-up found the auxiliary vector:
+// decide, which needs AT_RANDOM, and the relro program, whose RELRO the
+// start-up protects by AT_PAGESZ where the page size is not fixed (aarch64).
+struct program_run {
+  std::vector<std::string> command;
+  std::string input;
+  result expected;
+};
+
+std::vector<program_run> startup_programs() {
+  return {{program_command("DECIDE_TEST_PROGRAM", DECIDE_EXE), "10 2 3 4 5 6", {"58", "", 0}},
+          {program_command("DECIDE_TEST_RELRO", DECIDE_RELRO), "", {"relro\n", "", -1, SIGSEGV}}};
+}
+
+// The whole environment: as many variables as given.
+std::vector<std::string> environment(int variables) {
+  std::vector<std::string> words;
+  for (int v = 0; v < variables; ++v) {
+    words.push_back("DECIDE_" + std::to_string(v) + "=x");
+  }
+  return words;
+}
+
+// The start-up skips argc, the arguments and the environment to reach the
+// auxiliary vector, then walks it in pairs: a walk one word off reads values
+// as types, which only some counts of arguments and of variables show. One
+// word late with no environment, it falls back in step at the first zero
+// value (AT_BASE's or AT_FLAGS') but past AT_PAGESZ: only the relro program
+// shows that, and only where the page size is not fixed.
+TEST(runtime, start_up_finds_the_auxiliary_vector_past_any_arguments_and_environment) {
+  for (const auto& [command, input, expected] : startup_programs()) {
+    for (int arguments = 0; arguments <= 3; ++arguments) {
+      for (int variables = 0; variables <= 3; ++variables) {
+        const std::vector<std::string> args(static_cast<std::size_t>(arguments), "x");
+        const options opt{.command = command, .args = args, .environment = environment(variables)};
+        EXPECT_EQ(run(opt, input, expected.err), expected)
+            << command.back() << ": " << arguments << " arguments, " << variables << " variables";
+      }
+    }
+  }
+}
+
+// execve(2) with no arguments at all, not even the program's name. Linux
+// since 5.18 then puts in an empty argv[0], so argc is 1; before, it was 0.
+TEST(runtime, start_up_takes_an_empty_argument_vector) {
+  if (emulated()) {
+    GTEST_SKIP() << "the emulator gives the program an argv[0] of its own";
+  }
+  for (const auto& [command, input, expected] : startup_programs()) {
+    for (int variables = 0; variables <= 3; ++variables) {
+      const options opt{
+          .command = command, .empty_argv = true, .environment = environment(variables)};
+      EXPECT_EQ(run(opt, input, expected.err), expected)
+          << command.back() << ": " << variables << " variables";
+    }
+  }
 }
 
 } // namespace
