@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -62,17 +63,21 @@ struct options {
   bool nonblocking_stdin = false;
   bool full_nonblocking_stdout = false;  // the pipe is filled before decide starts
   bool abrt_ignored_and_blocked = false; // as a parent may leave SIGABRT
+  bool empty_argv = false; // not even argv[0]; the file run is still the command's first word
+  std::optional<std::vector<std::string>> environment{}; // in place of the test's own
 };
 
 struct result {
   std::string out;
   std::string err;
-  int status = -1; // the exit status, or 128 + the signal that ended the process
+  int status = -1; // the exit status, or -1 if a signal ended the process
+  int signal = 0;  // the signal that ended the process, or 0 if it exited
   bool operator==(const result&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& o, const result& r) {
-  return o << "{out=\"" << r.out << "\" err=\"" << r.err << "\" status=" << r.status << "}";
+  return o << "{out=\"" << r.out << "\" err=\"" << r.err << "\" status=" << r.status
+           << " signal=" << r.signal << "}";
 }
 
 inline std::string drain(int fd) {
@@ -159,7 +164,16 @@ public:
       argv.push_back(w.data());
     }
     argv.push_back(nullptr);
-    EXPECT_EQ(::posix_spawnp(&pid_, argv[0], &actions, &attr, argv.data(), environ), 0);
+    std::vector<std::string> variables = opt.environment.value_or(std::vector<std::string>{});
+    std::vector<char*> envp;
+    for (std::string& v : variables) {
+      envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
+    EXPECT_EQ(::posix_spawnp(&pid_, words.front().c_str(), &actions, &attr,
+                             opt.empty_argv ? &argv.back() : argv.data(),
+                             opt.environment ? envp.data() : environ),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (opt.abrt_ignored_and_blocked) {
@@ -228,7 +242,11 @@ public:
       ::waitpid(pid_, &wait_status_, 0);
     }
     pid_ = -1;
-    r.status = WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : 128 + WTERMSIG(wait_status_);
+    if (WIFSIGNALED(wait_status_)) {
+      r.signal = WTERMSIG(wait_status_);
+    } else {
+      r.status = WEXITSTATUS(wait_status_);
+    }
     return r;
   }
 

@@ -181,7 +181,7 @@ TEST(process, reports_a_result_it_cannot_write) {
 }
 
 TEST(process, ends_by_sigpipe_when_the_reader_is_gone) {
-  EXPECT_EQ(run("10 2 3 4 5 6", {.stdout_without_reader = true}), (result{"", "", 128 + SIGPIPE}));
+  EXPECT_EQ(run("10 2 3 4 5 6", {.stdout_without_reader = true}), (result{"", "", -1, SIGPIPE}));
 }
 
 TEST(process, needs_no_more_than_the_byte_after_the_sixth_value) {

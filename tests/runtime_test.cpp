@@ -1,27 +1,180 @@
-// The linux runtime's start-up on a program that overruns its stack, run as
-// a parent may leave SIGABRT: it must end by SIGABRT after one line all the
-// same. The program is the smash built with these tests, or DECIDE_TEST_SMASH
-// (a cross build's, through DECIDE_TEST_EMULATOR). The other start-up
-// programs are checked by CMake scripts.
+// The linux runtime as processes: how its start-up finds the auxiliary
+// vector, and how a failed run ends. The programs are those built with these
+// tests, or those that DECIDE_TEST_PROGRAM, DECIDE_TEST_SMASH and
+// DECIDE_TEST_RELRO name (a cross build's, through DECIDE_TEST_EMULATOR). The
+// other start-up programs are checked by CMake scripts.
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/process.hpp"
 
 namespace {
 
+#ifdef DECIDE_STRACE
+const char* const strace = DECIDE_STRACE;
+#else
+const char* const strace = nullptr;
+#endif
+
+constexpr std::string_view smashed = "decide: stack smashing detected\n";
+
+std::vector<std::string> smash_command() {
+  return program_command("DECIDE_TEST_SMASH", DECIDE_SMASH);
+}
+
+// The signal of the trap instruction that a run ends by when SIGABRT cannot
+// end it: the target's, which a cross build names in DECIDE_TEST_TRAP_SIGNAL.
+int trap_signal() {
+  const char* named = std::getenv("DECIDE_TEST_TRAP_SIGNAL");
+  return named != nullptr && *named != '\0' ? std::atoi(named) : DECIDE_TRAP_SIGNAL;
+}
+
+// Whether the programs run through an emulator, as program_command has them.
+bool emulated() {
+  const char* emulator = std::getenv("DECIDE_TEST_EMULATOR");
+  return emulator != nullptr && *emulator != '\0';
+}
+
+// A run of opt's command on input, less what an emulator adds to standard
+// error after the expected text: its own report of the signal.
+result run(const options& opt, std::string_view input, std::string_view expected_err) {
+  child c(opt);
+  c.write(input);
+  result r = c.finish();
+  if (emulated() && r.err.starts_with(expected_err)) {
+    r.err.resize(expected_err.size());
+  }
+  return r;
+}
+
 TEST(runtime, a_failed_stack_check_ends_by_sigabrt_after_one_line) {
-  constexpr std::string_view line = "decide: stack smashing detected\n";
   for (const bool abrt_ignored_and_blocked : {false, true}) {
-    child c({.command = program_command("DECIDE_TEST_SMASH", DECIDE_SMASH),
-             .abrt_ignored_and_blocked = abrt_ignored_and_blocked});
-    const result r = c.finish();
-    // An emulator may add its own report of the signal after the line.
-    EXPECT_EQ(r.err.substr(0, line.size()), line) << abrt_ignored_and_blocked;
-    EXPECT_EQ(r.out, "") << abrt_ignored_and_blocked;
-    EXPECT_EQ(r.status, 128 + SIGABRT) << abrt_ignored_and_blocked;
+    const options opt{.command = smash_command(),
+                      .abrt_ignored_and_blocked = abrt_ignored_and_blocked};
+    EXPECT_EQ(run(opt, "", smashed), (result{"", std::string(smashed), -1, SIGABRT}))
+        << abrt_ignored_and_blocked;
+  }
+}
+
+// As the init of a PID namespace a process gets no signal that it leaves to
+// its default action, not even from itself: the trap after kill(2) ends the
+// run. unshare --fork ends by the signal that ended its child, raised on
+// itself, so that the test sees that signal as it would the child's.
+TEST(runtime, an_abort_as_the_init_of_a_pid_namespace_ends_by_the_trap) {
+  const char* const unshare = "/usr/bin/unshare";
+  if (::access(unshare, X_OK) != 0) {
+    GTEST_SKIP() << "unshare (util-linux) was not found";
+  }
+  if (emulated()) {
+    // qemu-user raises the guest's signal on itself, which the kernel drops
+    // for the init too, and then waits for it for ever.
+    GTEST_SKIP() << "the emulator, as the init, cannot end by the program's signal";
+  }
+  // Unprivileged, a PID namespace needs a user namespace of its own.
+  std::string why;
+  for (const std::vector<std::string>& way : std::vector<std::vector<std::string>>{
+           {"--pid", "--fork"}, {"--user", "--map-root-user", "--pid", "--fork"}}) {
+    std::vector<std::string> args = way;
+    args.emplace_back("true");
+    const result probe = run({.program = unshare, .args = args}, "", "");
+    if (probe.status != 0) {
+      why += probe.err;
+      continue;
+    }
+    args.back() = smash_command().front();
+    EXPECT_EQ(run({.program = unshare, .args = args}, "", ""),
+              (result{"", std::string(smashed), -1, trap_signal()}));
+    return;
+  }
+  GTEST_SKIP() << "no PID namespace can be made here: " << why;
+}
+
+// kill(2) fails, as strace makes it: the trap after it ends the run, which
+// wrote its line all the same. strace ends by the signal that ended the
+// program, as unshare does. Native programs only.
+TEST(runtime, an_abort_whose_kill_fails_ends_by_the_trap) {
+  if (const char* why = strace_unusable(smash_command(), strace)) {
+    GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(run({.program = strace,
+                 .args = {"-f", "-qq", "-o", "/dev/null", "-e", "inject=kill:error=EPERM",
+                          smash_command().front()}},
+                "", ""),
+            (result{"", std::string(smashed), -1, trap_signal()}));
+}
+
+// kill(2) of SIGABRT refused by a seccomp filter, which an emulator's calls
+// for its guest meet too: the trap ends the run by the target's own signal.
+TEST(runtime, an_abort_whose_sigabrt_is_refused_ends_by_the_trap) {
+  const result probe = run({.program = DECIDE_ABRT_REFUSED, .args = {"true"}}, "", "");
+  if (probe.status != 0) {
+    GTEST_SKIP() << probe.err;
+  }
+  EXPECT_EQ(run({.program = DECIDE_ABRT_REFUSED, .args = smash_command()}, "", smashed),
+            (result{"", std::string(smashed), -1, trap_signal()}));
+}
+
+// Programs whose run shows that the start-up found the auxiliary vector:
+// decide, which needs AT_RANDOM, and the relro program, whose RELRO the
+// start-up protects by AT_PAGESZ where the page size is not fixed (aarch64).
+struct program_run {
+  std::vector<std::string> command;
+  std::string input;
+  result expected;
+};
+
+std::vector<program_run> startup_programs() {
+  return {{program_command("DECIDE_TEST_PROGRAM", DECIDE_EXE), "10 2 3 4 5 6", {"58", "", 0}},
+          {program_command("DECIDE_TEST_RELRO", DECIDE_RELRO), "", {"relro\n", "", -1, SIGSEGV}}};
+}
+
+// The whole environment: as many variables as given.
+std::vector<std::string> environment(int variables) {
+  std::vector<std::string> words;
+  for (int v = 0; v < variables; ++v) {
+    words.push_back("DECIDE_" + std::to_string(v) + "=x");
+  }
+  return words;
+}
+
+// The start-up skips argc, the arguments and the environment to reach the
+// auxiliary vector, then walks it in pairs: a walk one word off reads values
+// as types, which only some counts of arguments and of variables show. One
+// word late with no environment, it falls back in step at the first zero
+// value (AT_BASE's or AT_FLAGS') but past AT_PAGESZ: only the relro program
+// shows that, and only where the page size is not fixed.
+TEST(runtime, start_up_finds_the_auxiliary_vector_past_any_arguments_and_environment) {
+  for (const auto& [command, input, expected] : startup_programs()) {
+    for (int arguments = 0; arguments <= 3; ++arguments) {
+      for (int variables = 0; variables <= 3; ++variables) {
+        const std::vector<std::string> args(static_cast<std::size_t>(arguments), "x");
+        const options opt{.command = command, .args = args, .environment = environment(variables)};
+        EXPECT_EQ(run(opt, input, expected.err), expected)
+            << command.back() << ": " << arguments << " arguments, " << variables << " variables";
+      }
+    }
+  }
+}
+
+// execve(2) with no arguments at all, not even the program's name. Linux
+// since 5.18 then puts in an empty argv[0], so argc is 1; before, it was 0.
+TEST(runtime, start_up_takes_an_empty_argument_vector) {
+  if (emulated()) {
+    GTEST_SKIP() << "the emulator gives the program an argv[0] of its own";
+  }
+  for (const auto& [command, input, expected] : startup_programs()) {
+    for (int variables = 0; variables <= 3; ++variables) {
+      const options opt{
+          .command = command, .empty_argv = true, .environment = environment(variables)};
+      EXPECT_EQ(run(opt, input, expected.err), expected)
+          << command.back() << ": " << variables << " variables";
+    }
   }
 }
 
