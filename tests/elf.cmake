@@ -1,15 +1,19 @@
 # Checks that PROGRAM, built on the linux runtime, is what that runtime
 # promises: a static PIE (ELF type DYN, so it is loaded at a random address)
 # with no interpreter and no shared library, no relocation that its start-up
-# cannot apply, no constructor that it would have to run, RELRO with immediate
-# binding, no memory both writable and executable, and the control-flow
-# protection that its objects were compiled for.
+# cannot apply, no constructor that it would have to run, RELRO that ends on
+# a page boundary, with immediate binding, no memory both writable and
+# executable, and the control-flow protection that its objects were compiled
+# for.
 #
 #   cmake -DREADELF=readelf -DPROGRAM=path -DRELATIVE=R_X86_64_RELATIVE
-#         [-DFEATURES="x86 feature: IBT, SHSTK"] [-DPACKED=ON] -P elf.cmake
+#         -DPAGE_SIZE=4096 [-DFEATURES="x86 feature: IBT, SHSTK"] [-DPACKED=ON]
+#         -P elf.cmake
 #
 # RELATIVE: the architecture's relative relocation, the one kind that the
-# start-up applies, packed (DT_RELR) or not. PACKED: the relocations must be
+# start-up applies, packed (DT_RELR) or not. PAGE_SIZE: the largest page size
+# the program may run with, on a multiple of which RELRO must end, so that
+# the start-up can make all of it read-only. PACKED: the relocations must be
 # packed, as the linker was asked to.
 
 execute_process(COMMAND ${READELF} --wide --file-header --program-headers --dynamic --relocs
@@ -47,6 +51,17 @@ forbid("has relocations in its code (TEXTREL)" "TEXTREL")
 forbid("has a segment both writable and executable" "\n  LOAD [^\n]* [R ]WE ")
 forbid("has constructors, which nothing would run" "\\.(init_array|ctors|preinit_array|init)[ ]")
 expect("has no RELRO segment" "GNU_RELRO")
+# The start-up protects the pages wholly inside RELRO, and a page at its end
+# that is only partly inside would stay writable: RELRO must end on a page
+# boundary at every page size.
+if(elf MATCHES "\n  GNU_RELRO +0x[0-9a-f]+ (0x[0-9a-f]+) 0x[0-9a-f]+ 0x[0-9a-f]+ (0x[0-9a-f]+)")
+  math(EXPR relro_end "${CMAKE_MATCH_1} + ${CMAKE_MATCH_2}")
+  math(EXPR past "${relro_end} % ${PAGE_SIZE}")
+  if(NOT past EQUAL 0)
+    math(EXPR relro_end "${relro_end}" OUTPUT_FORMAT HEXADECIMAL)
+    message(SEND_ERROR "${PROGRAM}: RELRO ends at ${relro_end}, not on a multiple of ${PAGE_SIZE}")
+  endif()
+endif()
 expect("is not bound immediately (-z now)" "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]*NOW")
 expect("has no GNU_STACK header" "GNU_STACK")
 forbid("has an executable stack" "GNU_STACK[^\n]*RWE")
