@@ -2,9 +2,9 @@
 # promises: a static PIE (ELF type DYN, so it is loaded at a random address)
 # with no interpreter and no shared library, no relocation that its start-up
 # cannot apply, no constructor that it would have to run, RELRO that ends on
-# a page boundary, with immediate binding, no memory both writable and
-# executable, and the control-flow protection that its objects were compiled
-# for.
+# a page boundary and holds the GOT, with immediate binding, no memory both
+# writable and executable, and the control-flow protection that its objects
+# were compiled for.
 #
 #   cmake -DREADELF=readelf -DPROGRAM=path -DRELATIVE=R_X86_64_RELATIVE
 #         -DPAGE_SIZE=4096 [-DFEATURES="x86 feature: IBT, SHSTK"] [-DPACKED=ON]
@@ -53,14 +53,25 @@ forbid("has constructors, which nothing would run" "\\.(init_array|ctors|preinit
 expect("has no RELRO segment" "GNU_RELRO")
 # The start-up protects the pages wholly inside RELRO, and a page at its end
 # that is only partly inside would stay writable: RELRO must end on a page
-# boundary at every page size.
+# boundary at every page size, and hold the GOT, where the canary's address
+# may be.
 if(elf MATCHES "\n  GNU_RELRO +0x[0-9a-f]+ (0x[0-9a-f]+) 0x[0-9a-f]+ 0x[0-9a-f]+ (0x[0-9a-f]+)")
+  math(EXPR relro_start "${CMAKE_MATCH_1}")
   math(EXPR relro_end "${CMAKE_MATCH_1} + ${CMAKE_MATCH_2}")
   math(EXPR past "${relro_end} % ${PAGE_SIZE}")
   if(NOT past EQUAL 0)
     math(EXPR relro_end "${relro_end}" OUTPUT_FORMAT HEXADECIMAL)
     message(SEND_ERROR "${PROGRAM}: RELRO ends at ${relro_end}, not on a multiple of ${PAGE_SIZE}")
   endif()
+  string(REGEX MATCHALL "\\] \\.got(\\.plt)? +[A-Z]+ +[0-9a-f]+ [0-9a-f]+ [0-9a-f]+" gots "${elf}")
+  foreach(got IN LISTS gots)
+    string(REGEX MATCH "(\\.got[.a-z]*) +[A-Z]+ +([0-9a-f]+) [0-9a-f]+ ([0-9a-f]+)" got "${got}")
+    math(EXPR got_start "0x${CMAKE_MATCH_2}")
+    math(EXPR got_end "0x${CMAKE_MATCH_2} + 0x${CMAKE_MATCH_3}")
+    if(got_start LESS relro_start OR got_end GREATER relro_end)
+      message(SEND_ERROR "${PROGRAM}: ${CMAKE_MATCH_1} at 0x${CMAKE_MATCH_2} lies outside RELRO")
+    endif()
+  endforeach()
 endif()
 expect("is not bound immediately (-z now)" "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]*NOW")
 expect("has no GNU_STACK header" "GNU_STACK")
