@@ -2,20 +2,22 @@
 # start-up can run: a static PIE (ELF type DYN, so it is loaded at a random
 # address) with no interpreter and no shared library, no relocation that the
 # start-up cannot apply, no constructor that it would have to run, no
-# thread-local storage, RELRO with immediate binding, no memory both writable
-# and executable, and the control-flow protection that its objects were
-# compiled for. Every program on the linux runtime is checked so as it is
-# linked; a program that fails is removed, so that the build fails until it
-# is fixed, rather than once.
+# thread-local storage, RELRO that ends on a page boundary and holds the GOT,
+# with immediate binding, no memory both writable and executable, and the
+# control-flow protection that its objects were compiled for. Every program
+# on the linux runtime is checked so as it is linked; a program that fails is
+# removed, so that the build fails until it is fixed, rather than once.
 #
 #   cmake -DREADELF=readelf -DPROGRAM=path -DRELATIVE=R_X86_64_RELATIVE
-#         [-DFEATURES="x86 feature: IBT, SHSTK"] [-DPACKED=ON] [-DKEEP=ON]
-#         -P elf-check.cmake
+#         -DPAGE_SIZE=4096 [-DFEATURES="x86 feature: IBT, SHSTK"] [-DPACKED=ON]
+#         [-DKEEP=ON] -P elf-check.cmake
 #
 # RELATIVE: the architecture's relative relocation, the one kind that the
-# start-up applies, packed (DT_RELR) or not. PACKED: the relocations must be
-# packed, as the linker was asked to. KEEP: leave a program that fails, for
-# a test that expects the failure.
+# start-up applies, packed (DT_RELR) or not. PAGE_SIZE: the largest page size
+# the program may run with, on a multiple of which RELRO must end, so that
+# the start-up can make all of it read-only. PACKED: the relocations must be
+# packed, as the linker was asked to. KEEP: leave a program that fails, for a
+# test that expects the failure.
 
 execute_process(COMMAND ${READELF} --wide --file-header --program-headers --dynamic --relocs
                         --section-headers --notes ${PROGRAM}
@@ -60,6 +62,29 @@ forbid("has constructors, which nothing would run"
        "\\(INIT\\)|\\((PRE)?INIT_ARRAYSZ\\)[ ]+[1-9]|\\.ctors[ ]")
 forbid("has thread-local storage, which nothing would set up" "\n  TLS ")
 expect("has no RELRO segment" "GNU_RELRO")
+# The start-up protects the pages wholly inside RELRO, and a page at its end
+# that is only partly inside would stay writable: RELRO must end on a page
+# boundary at every page size, and hold the GOT, where the canary's address
+# may be.
+if(elf MATCHES "\n  GNU_RELRO +0x[0-9a-f]+ (0x[0-9a-f]+) 0x[0-9a-f]+ 0x[0-9a-f]+ (0x[0-9a-f]+)")
+  math(EXPR relro_start "${CMAKE_MATCH_1}")
+  math(EXPR relro_end "${CMAKE_MATCH_1} + ${CMAKE_MATCH_2}")
+  math(EXPR past "${relro_end} % ${PAGE_SIZE}")
+  if(NOT past EQUAL 0)
+    math(EXPR relro_end "${relro_end}" OUTPUT_FORMAT HEXADECIMAL)
+    string(APPEND failures
+      "${PROGRAM}: RELRO ends at ${relro_end}, not on a multiple of ${PAGE_SIZE}\n")
+  endif()
+  string(REGEX MATCHALL "\\] \\.got(\\.plt)? +[A-Z]+ +[0-9a-f]+ [0-9a-f]+ [0-9a-f]+" gots "${elf}")
+  foreach(got IN LISTS gots)
+    string(REGEX MATCH "(\\.got[.a-z]*) +[A-Z]+ +([0-9a-f]+) [0-9a-f]+ ([0-9a-f]+)" got "${got}")
+    math(EXPR got_start "0x${CMAKE_MATCH_2}")
+    math(EXPR got_end "0x${CMAKE_MATCH_2} + 0x${CMAKE_MATCH_3}")
+    if(got_start LESS relro_start OR got_end GREATER relro_end)
+      string(APPEND failures "${PROGRAM}: ${CMAKE_MATCH_1} at 0x${CMAKE_MATCH_2} lies outside RELRO\n")
+    endif()
+  endforeach()
+endif()
 expect("is not bound immediately (-z now)" "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]*NOW")
 expect("has no GNU_STACK header" "GNU_STACK")
 forbid("has an executable stack" "GNU_STACK[^\n]*RWE")

@@ -13,6 +13,7 @@
 // code, after LTO has settled which symbols are used, so it would drop or
 // rename them.
 
+#include <asm/errno.h>
 #include <asm/mman.h>
 #include <elf.h>
 #include <linux/auxvec.h>
@@ -213,6 +214,31 @@ struct relocations {
   refuse("RELRO could not be protected: ", rt::describe(static_cast<int>(-error), scratch));
 }
 
+// Where mprotect failed on RELRO [start, end). lld ends the range on the
+// largest page size in addresses alone, past the end of its segment, and
+// with smaller pages nothing is mapped there (ENOMEM): nothing there can be
+// written either, so only the pages of the segment are protected.
+__attribute__((noinline, cold)) void
+protect_mapped_relro(std::uintptr_t base, const Elf64_Phdr* relro, std::uintptr_t page_size,
+                     std::uintptr_t start, std::uintptr_t end, long error) {
+  const auto* const headers = at<const Elf64_Phdr>(base + __ehdr_start.e_phoff);
+  for (const Elf64_Phdr* h = headers; h != headers + __ehdr_start.e_phnum; ++h) {
+    if (h->p_type == PT_LOAD && h->p_vaddr <= relro->p_vaddr &&
+        relro->p_vaddr < h->p_vaddr + h->p_memsz) {
+      const std::uintptr_t mapped_end =
+          (base + h->p_vaddr + h->p_memsz + page_size - 1) & ~(page_size - 1);
+      if (error == -ENOMEM && mapped_end < end && mapped_end > start) {
+        error = call(__NR_mprotect, static_cast<long>(start), static_cast<long>(mapped_end - start),
+                     PROT_READ);
+      }
+      break;
+    }
+  }
+  if (error < 0) {
+    refuse_relro(error);
+  }
+}
+
 // Turns away what the program headers ask for that no one here would do
 // (a dynamic loader, thread-local storage), and returns the RELRO range's
 // header, or nullptr.
@@ -254,7 +280,7 @@ struct relocations {
     const long done =
         call(__NR_mprotect, static_cast<long>(start), static_cast<long>(end - start), PROT_READ);
     if (done < 0) {
-      refuse_relro(done);
+      protect_mapped_relro(base, relro, page_size, start, end, done);
     }
   }
 }
