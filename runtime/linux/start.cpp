@@ -10,6 +10,7 @@
 // code, after LTO has settled which symbols are used, so it would drop or
 // rename them.
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -210,7 +211,8 @@ namespace std { // NOLINT(cert-dcl58-cpp): libstdc++ declares it there, for its 
   std::array<char, 512> text; // NOLINT(cppcoreguidelines-pro-type-member-init): filled as used
   std::size_t size = 0;
   const auto put = [&](std::string_view part) {
-    part = part.substr(0, text.size() - 1 - size);
+    // Not substr: its bounds check throws, and nothing here defines the throw.
+    part = std::string_view(part.data(), std::min(part.size(), text.size() - 1 - size));
     std::memcpy(text.data() + size, part.data(), part.size());
     size += part.size();
   };
