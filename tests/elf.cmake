@@ -6,11 +6,13 @@
 # protection that its objects were compiled for.
 #
 #   cmake -DREADELF=readelf -DPROGRAM=path -DRELATIVE=R_X86_64_RELATIVE
-#         [-DFEATURES="x86 feature: IBT, SHSTK"] [-DPACKED=ON] -P elf.cmake
+#         [-DFEATURES=IBT,SHSTK] [-DPACKED=ON] -P elf.cmake
 #
 # RELATIVE: the architecture's relative relocation, the one kind that the
-# start-up applies, packed (DT_RELR) or not. PACKED: the relocations must be
-# packed, as the linker was asked to.
+# start-up applies, packed (DT_RELR) or not. FEATURES: the control-flow marks
+# that the objects were compiled for (IBT and SHSTK on x86-64, BTI and PAC on
+# aarch64), each of which the binary must carry, and no other. PACKED: the
+# relocations must be packed, as the linker was asked to.
 
 execute_process(COMMAND ${READELF} --wide --file-header --program-headers --dynamic --relocs
                         --section-headers --notes ${PROGRAM}
@@ -50,9 +52,19 @@ expect("has no RELRO segment" "GNU_RELRO")
 expect("is not bound immediately (-z now)" "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]*NOW")
 expect("has no GNU_STACK header" "GNU_STACK")
 forbid("has an executable stack" "GNU_STACK[^\n]*RWE")
-if(FEATURES)
-  expect("is not marked '${FEATURES}', as its objects are" "${FEATURES}")
+# The linker marks the binary for what every one of its objects is marked for.
+if(elf MATCHES "(x86|AArch64) feature: ([^\n]*)")
+  string(REPLACE ", " ";" marked "${CMAKE_MATCH_2}")
 else()
-  forbid("is marked for control-flow protection, which its objects were not compiled for"
-         "(x86|AArch64) feature: [^\n]*(IBT|SHSTK|BTI|PAC)")
+  set(marked "")
 endif()
+string(REPLACE "," ";" FEATURES "${FEATURES}")
+foreach(mark IBT SHSTK BTI PAC)
+  list(FIND FEATURES ${mark} expected)
+  list(FIND marked ${mark} carried)
+  if(expected GREATER -1 AND carried EQUAL -1)
+    message(SEND_ERROR "${PROGRAM}: is not marked ${mark}, as its objects are")
+  elseif(carried GREATER -1 AND expected EQUAL -1)
+    message(SEND_ERROR "${PROGRAM}: is marked ${mark}, which its objects were not compiled for")
+  endif()
+endforeach()
