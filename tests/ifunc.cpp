@@ -8,7 +8,9 @@ int answer() { return 0; }
 
 } // namespace
 
-extern "C" int (*pick())();
+// Used: ThinLTO's summary does not count the ifunc's use of its resolver,
+// so it would drop the resolver and fail the link.
+extern "C" __attribute__((used)) int (*pick())();
 extern "C" int (*pick())() { return answer; }
 extern "C" int chosen() __attribute__((ifunc("pick")));
 
