@@ -8,12 +8,14 @@
 int touch();
 
 #if defined(REFUSED_CONSTRUCTOR)
-// A constructor, which the start-up does not run.
+// A constructor, which the start-up does not run. It makes a system call,
+// so that no compiler can run it at compile time instead (Clang would).
 namespace {
-int constructed = 0;
-__attribute__((constructor)) void construct() { constructed = 1; }
+__attribute__((constructor)) void construct() {
+  rt::write(rt::standard_output, "constructed\n", 12);
+}
 } // namespace
-int touch() { return constructed; }
+int touch() { return 0; }
 #elif defined(REFUSED_TLS)
 // Thread-local storage, which the start-up does not set up.
 namespace {
