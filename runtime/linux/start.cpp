@@ -67,7 +67,9 @@ public:
   [[gnu::always_inline]] error_line& operator<<(std::string_view part) {
     const std::size_t room = size - 1 - used_; // one byte kept for the line feed
     const std::size_t count = part.size() < room ? part.size() : room;
-    std::memcpy(text_.data() + used_, part.data(), count);
+    for (std::size_t i = 0; i < count; ++i) { // an empty part's data may be null
+      text_[used_ + i] = part[i];
+    }
     used_ += count;
     return *this;
   }
