@@ -17,10 +17,11 @@ __attribute__((constructor)) void construct() {
 } // namespace
 int touch() { return 0; }
 #elif defined(REFUSED_TLS)
-// Thread-local storage, which the start-up does not set up.
-namespace {
-thread_local volatile int per_thread = 1;
-} // namespace
+// Thread-local storage, which the start-up does not set up. Reached
+// through the GOT (initial-exec, and compiled -fPIC), the one way that a
+// shared object, gold's link, can reach it without __tls_get_addr.
+extern thread_local volatile int per_thread;
+__attribute__((tls_model("initial-exec"))) thread_local volatile int per_thread = 1;
 int touch() { return per_thread; }
 #elif defined(REFUSED_TEXT_RELOCATION)
 // An absolute address in the code, linked with -z notext: a relocation in
@@ -37,17 +38,24 @@ extern "C" int (*pick())();
 extern "C" __attribute__((used)) int (*pick())() { return answer; }
 extern "C" int chosen() __attribute__((ifunc("pick")));
 int touch() { return chosen(); }
-#elif defined(REFUSED_POINTERS)
-// Pointers in data, for a linker to make relocations of a kind it is asked for.
+#elif defined(REFUSED_RETYPED)
+// A pointer at an odd address, which packed relocations (DT_RELR) cannot
+// name: its relocation stays in DT_RELA (or DT_REL, or Android's table, as
+// asked) whatever the linker packs, for retype.cmake to change into one of
+// another type.
 namespace {
-constexpr char text[] = "pointers";
-const char* volatile pointers[] = {text, text + 1, text + 2, text + 3}; // NOLINT: C array
+constexpr char text[] = "retyped";
+struct __attribute__((packed)) odd {
+  char before;
+  const char* pointer;
+};
+const volatile odd at_odd_address{'r', text};
 } // namespace
-int touch() { return *pointers[3]; }
+int touch() { return at_odd_address.before; }
 #endif
 
 #if !defined(REFUSED_CONSTRUCTOR) && !defined(REFUSED_TLS) && !defined(REFUSED_TEXT_RELOCATION) && \
-    !defined(REFUSED_IFUNC) && !defined(REFUSED_POINTERS)
+    !defined(REFUSED_IFUNC) && !defined(REFUSED_RETYPED)
 int touch() { return 0; }
 #endif
 
