@@ -82,8 +82,7 @@ function(decide_uninstall)
       execute_process(COMMAND ${rmdir} -- "${folder}" RESULT_VARIABLE failed
                       OUTPUT_QUIET ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE)
       if(failed)
-        string(REGEX MATCH "[^:]*$" why "${why}") # the system's words, after rmdir's own
-        string(STRIP "${why}" why)
+        string(REGEX REPLACE "^.*: " "" why "${why}") # the system's words, after rmdir's
         message(STATUS "Keeping ${folder}/: ${why}")
       else()
         message(STATUS "Removing ${folder}/")
