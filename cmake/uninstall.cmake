@@ -62,9 +62,13 @@ function(decide_uninstall)
     endif()
   endforeach()
   if(left)
-    # The record keeps what is left, for an uninstall that can remove it.
-    decide_write_record("${RECORD}" "${decide_destdir_given}" "${decide_destdir}" "${decide_prefix}"
-                        "${left}" "${decide_folders}")
+    # The record keeps what is left, for an uninstall that can remove it
+    # (and is not rewritten when nothing was removed: an uninstall without
+    # the rights of a `sudo cmake --install` may not write it either).
+    if(NOT left STREQUAL decide_files)
+      decide_write_record("${RECORD}" "${decide_destdir_given}" "${decide_destdir}" "${decide_prefix}"
+                          "${left}" "${decide_folders}")
+    endif()
     decide_count(count all first left)
     decide_refuse("could not remove ${first} (of the install's ${all} files, ${count} left): the record keeps them")
     return()

@@ -187,6 +187,7 @@ function(install_case name prefix)
       # A file that was removed could be one that the uninstall was denied.
       if(NOT arg_ALTER STREQUAL "DENIED")
         foreach(file IN LISTS installed)
+          string(REPLACE "/./" "/" file "${file}") # as a destination of "." leaves it
           if(NOT EXISTS "${destdir}${file}" AND NOT (arg_ALTER STREQUAL "GONE" AND "${destdir}${file}" STREQUAL program))
             set_property(GLOBAL APPEND PROPERTY failures "${name}: the refused uninstall removed ${destdir}${file}")
             return()
