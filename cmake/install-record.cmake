@@ -90,7 +90,7 @@ function(decide_install_begin record)
   # file(INSTALL) puts as it is before each path.
   set(here "${CMAKE_CURRENT_BINARY_DIR}")
   set(prefix "${CMAKE_INSTALL_PREFIX}")
-  if(NOT IS_ABSOLUTE "${prefix}")
+  if(NOT prefix STREQUAL "" AND NOT IS_ABSOLUTE "${prefix}") # "" is "/", its "/" cut
     set(prefix "${here}/${prefix}")
     set(CMAKE_INSTALL_PREFIX "${prefix}" PARENT_SCOPE)
   endif()
