@@ -78,16 +78,18 @@ function(expect_only root folder)
     endif()
     file(REMOVE "${path}")
   endforeach()
-  set(above "${folder}")
-  while(NOT folder STREQUAL root)
-    set(folder "${above}")
+  set(reached FALSE)
+  while(NOT reached)
     execute_process(COMMAND rmdir -- "${folder}" RESULT_VARIABLE failed ERROR_QUIET)
     if(failed)
       file(GLOB_RECURSE left LIST_DIRECTORIES TRUE "${root}/*") # to show, not to decide
       set(failure "left behind in ${folder}: ${left}" PARENT_SCOPE)
       return()
     endif()
-    get_filename_component(above "${folder}" DIRECTORY)
+    if(folder STREQUAL root)
+      set(reached TRUE)
+    endif()
+    get_filename_component(folder "${folder}" DIRECTORY)
   endwhile()
 endfunction()
 
@@ -95,8 +97,10 @@ endfunction()
 #   DESTDIR d            the install's DESTDIR
 #   UNINSTALL_DESTDIR d  the uninstall's, if not the same; NONE for none
 #   FOREIGN kind         what is put beside the installed program: a FILE
-#                        (other-tool, as by default), a HIDDEN one or a
-#                        dangling SYMLINK
+#                        (other-tool, as by default), a HIDDEN one, a
+#                        dangling SYMLINK, or NONE
+#   EXISTING             the program's folder is there, empty, before the
+#                        install, so the uninstall must leave it
 #   TWICE                installs twice at the same place
 #   SIBLING prefix       first installs there too, with another record
 #   ALTER how            before the uninstall, removes the program (GONE) or
@@ -108,7 +112,7 @@ endfunction()
 # In a path ROOT is the case's folder, where the install runs: a path
 # without it is relative to that folder. The uninstall runs in another.
 function(install_case name prefix)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "TWICE" "DESTDIR;UNINSTALL_DESTDIR;FOREIGN;SIBLING;ALTER;REFUSED;INSTALL_REFUSED" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "TWICE;EXISTING" "DESTDIR;UNINSTALL_DESTDIR;FOREIGN;SIBLING;ALTER;REFUSED;INSTALL_REFUSED" "")
   set(root "${SCRATCH}/${name}")
   file(MAKE_DIRECTORY "${root}")
   set(beside "${root}/beside")
@@ -134,6 +138,13 @@ function(install_case name prefix)
       return()
     endif()
   endif()
+  absolute(destdir "${arg_DESTDIR}" "${root}")
+  absolute(full_prefix "${prefix}" "${root}")
+  set(program "${destdir}${full_prefix}/${PROGRAM}")
+  get_filename_component(folder "${program}" DIRECTORY)
+  if(arg_EXISTING)
+    file(MAKE_DIRECTORY "${folder}")
+  endif()
   install_at("${root}" "${prefix}" "${arg_DESTDIR}" "${record}")
   if(arg_INSTALL_REFUSED)
     string(REPLACE " " "[ \n]+" refused "${arg_INSTALL_REFUSED}") # CMake wraps its errors
@@ -152,22 +163,19 @@ function(install_case name prefix)
       install_at("${root}" "${prefix}" "${arg_DESTDIR}" "${record}")
     endif()
     file(STRINGS "${manifest}" installed) # for REFUSED, whose paths have no newline
-    absolute(destdir "${arg_DESTDIR}" "${root}")
-    absolute(prefix "${prefix}" "${root}")
-    set(program "${destdir}${prefix}/${PROGRAM}")
     if(NOT EXISTS "${program}")
       set_property(GLOBAL APPEND PROPERTY failures "${name}: ${program} was not installed")
       return()
     endif()
-    get_filename_component(folder "${program}" DIRECTORY)
+    set(foreign "")
     if(arg_FOREIGN STREQUAL "HIDDEN")
       set(foreign "${folder}/.other-tool")
-    else()
+    elseif(NOT arg_FOREIGN STREQUAL "NONE")
       set(foreign "${folder}/other-tool")
     endif()
     if(arg_FOREIGN STREQUAL "SYMLINK")
       file(CREATE_LINK "${root}/nowhere" "${foreign}" SYMBOLIC)
-    else()
+    elseif(foreign)
       file(WRITE "${foreign}" "not the install's\n")
     endif()
 
@@ -203,6 +211,10 @@ function(install_case name prefix)
       set_property(GLOBAL APPEND PROPERTY failures
         "${name}: the uninstall did not remove the program and its record: ${out}${err}")
       return()
+    elseif(NOT IS_DIRECTORY "${folder}")
+      set_property(GLOBAL APPEND PROPERTY failures
+        "${name}: the uninstall removed ${folder}, which the install did not make or is not empty")
+      return()
     endif()
 
     # Again, with another program where the install's was: nothing to undo.
@@ -226,7 +238,7 @@ function(install_case name prefix)
         return()
       endif()
     endif()
-    expect_only("${root}" "${folder}" "${beside}" "${foreign}" "${program}")
+    expect_only("${root}" "${folder}" "${beside}" ${foreign} "${program}")
   endif()
   if(failure)
     set_property(GLOBAL APPEND PROPERTY failures "${name}: ${failure}")
@@ -249,6 +261,7 @@ install_case(relative_destdir_and_prefix "opt" DESTDIR "stage")
 install_case(hidden_file "ROOT/opt" FOREIGN HIDDEN)
 install_case(dangling_symlink "ROOT/opt" FOREIGN SYMLINK)
 install_case(installed_twice "ROOT/opt" TWICE)
+install_case(empty_folder_there_before "ROOT/opt" EXISTING FOREIGN NONE)
 install_case(sibling_prefixes "ROOT/opt" SIBLING "ROOT/opt-b")
 install_case(wrong_destdir "/usr/local" DESTDIR "ROOT/stage" UNINSTALL_DESTDIR "ROOT/other"
   REFUSED "the install was under DESTDIR=[^\n]*/stage, this uninstall is under DESTDIR=[^\n]*/other: nothing removed")
