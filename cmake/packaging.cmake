@@ -34,30 +34,26 @@ function(decide_gzip source output)
     DEPENDS ${source} VERBATIM)
 endfunction()
 
-# The folders that an install is about to make, for the uninstall target to
-# remove once they are empty again; each install adds to the list.
-set(decide_folders_file ${PROJECT_BINARY_DIR}/install_folders.txt)
+# Each install by cmake --install records what it put in place and the
+# folders that it made (cmake/install-record.cmake), for the uninstall target.
+# The first rule resolves the paths and notes the folders; the last, deferred
+# to the end of this folder, after those of every subfolder, writes the record.
 if(WIN32)
-  set(destinations .)
+  set(decide_install_destinations .)
 else()
-  set(destinations ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR}
-                   ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+  set(decide_install_destinations ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1
+    ${CMAKE_INSTALL_DOCDIR} ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 endif()
-install(CODE "set(destinations \"${destinations}\")
-  set(folders_file \"${decide_folders_file}\")"
-  ALL_COMPONENTS)
-install(CODE [[
-  foreach(destination IN LISTS destinations)
-    if(NOT IS_ABSOLUTE "${destination}")
-      set(destination "${CMAKE_INSTALL_PREFIX}/${destination}")
-    endif()
-    set(folder "$ENV{DESTDIR}${destination}")
-    while(NOT EXISTS "${folder}")
-      file(APPEND "${folders_file}" "${folder}\n")
-      get_filename_component(folder "${folder}" DIRECTORY)
-    endwhile()
-  endforeach()
-]] ALL_COMPONENTS)
+include(${PROJECT_SOURCE_DIR}/cmake/install-record.cmake)
+decide_bracket(script ${PROJECT_SOURCE_DIR}/cmake/install-record.cmake)
+set(arguments "")
+foreach(argument IN ITEMS ${PROJECT_BINARY_DIR}/install_record.cmake ${decide_install_destinations})
+  decide_bracket(argument "${argument}")
+  list(APPEND arguments "${argument}")
+endforeach()
+list(JOIN arguments " " arguments)
+install(CODE "include(${script})\ndecide_install_begin(${arguments})" ALL_COMPONENTS)
+cmake_language(DEFER CALL install CODE "decide_install_end()" ALL_COMPONENTS)
 
 if(WIN32)
   # decide.exe with the README and the license beside it.
@@ -89,10 +85,15 @@ endif()
 
 # What `cmake --install` put where, removed again, with the folders it made
 # once they are empty: cmake --build BUILD --target uninstall, with the same
-# DESTDIR as the install.
+# DESTDIR as the install. The script says why it refuses in one line and ends
+# 0; the target fails when it has not written `uninstalled`, by
+# compare_files, which says nothing.
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
-          -DFOLDERS=${decide_folders_file} -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMAND ${CMAKE_COMMAND} -DRECORD=install_record.cmake -DDONE=uninstalled
+          -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMAND ${CMAKE_COMMAND} -E compare_files uninstalled uninstalled
+  COMMAND ${CMAKE_COMMAND} -E rm uninstalled
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   VERBATIM)
 
 # ---- The packages -----------------------------------------------------------------

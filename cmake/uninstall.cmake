@@ -1,55 +1,139 @@
-# Removes what `cmake --install` put in place, as install_manifest.txt lists
-# it, under the DESTDIR of the environment (the manifest lists the paths
-# without it), and then the folders above them that installs made, as
-# FOLDERS lists them, once they are empty. Paths may hold spaces.
+# Undoes the install that RECORD holds (cmake/install-record.cmake): removes
+# the files that it put in place, and then each folder that it made, by
+# rmdir, which the system refuses for a folder that is not empty. No listing
+# of a folder decides it, so no path is ever taken for a pattern.
 #
-#   cmake -DMANIFEST=path -DFOLDERS=path -P uninstall.cmake
+#   cmake -DRECORD=path [-DDONE=path] -P uninstall.cmake
+#
+# It takes the install's DESTDIR: a relative one as given to the install
+# means what it meant there. Given another, or when a file of the install is
+# not there, it says so in one line, removes nothing and keeps the record.
+# With DONE it writes DONE once it has removed the files, and otherwise says
+# why in that line and ends 0: cmake -P ends with another status only after
+# an error's banner, which would bury the line. The uninstall target fails
+# when DONE is not there.
 
-if(NOT EXISTS "${MANIFEST}")
-  message(FATAL_ERROR "There is no ${MANIFEST}: nothing was installed from this build")
-endif()
-file(STRINGS "${MANIFEST}" files)
-set(removed)
-foreach(file IN LISTS files)
-  set(path "$ENV{DESTDIR}${file}")
-  list(APPEND removed "${path}")
-  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
-    message(STATUS "Removing ${path}")
-    file(REMOVE "${path}")
+cmake_policy(VERSION 3.25) # a script run by -P has no policies of its own
+
+# The script, as a function, so that it can stop at a refusal.
+function(decide_uninstall)
+  if(DEFINED DONE)
+    file(REMOVE "${DONE}")
   endif()
-endforeach()
-file(REMOVE "${MANIFEST}")
+  if(NOT EXISTS "${RECORD}")
+    decide_refuse("nothing to uninstall: this build has no record of an install (none yet, or it was undone)")
+    return()
+  endif()
+  include("${RECORD}")
 
-# The folders above what was removed, deepest first (a folder sorts before
-# those above it); the others stay listed for the uninstall of their install.
-if(EXISTS "${FOLDERS}")
-  file(STRINGS "${FOLDERS}" folders)
-  list(REMOVE_DUPLICATES folders)
-  list(SORT folders ORDER DESCENDING)
-  set(kept)
-  foreach(folder IN LISTS folders)
-    set(above FALSE)
-    foreach(path IN LISTS removed)
-      string(FIND "${path}" "${folder}/" at)
-      if(at EQUAL 0)
-        set(above TRUE)
-        break()
-      endif()
-    endforeach()
-    if(NOT above)
-      list(APPEND kept "${folder}")
-      continue()
-    endif()
-    file(GLOB entries "${folder}/*" "${folder}/.*")
-    if(IS_DIRECTORY "${folder}" AND NOT entries)
-      message(STATUS "Removing ${folder}/")
-      file(REMOVE_RECURSE "${folder}")
+  set(destdir "$ENV{DESTDIR}")
+  if(destdir STREQUAL decide_destdir_given)
+    set(destdir "${decide_destdir}")
+  endif()
+  decide_normal(wanted "${decide_destdir}")
+  decide_normal(given "${destdir}")
+  if(NOT given STREQUAL wanted)
+    decide_describe(install "${decide_destdir}")
+    decide_describe(uninstall "$ENV{DESTDIR}")
+    decide_refuse("the install was ${install}, this uninstall is ${uninstall}: nothing removed")
+    return()
+  endif()
+
+  set(missing "")
+  foreach(hex IN LISTS decide_files)
+    decide_unhex(file ${hex})
+    if(NOT IS_SYMLINK "${file}" AND (NOT EXISTS "${file}" OR IS_DIRECTORY "${file}"))
+      list(APPEND missing ${hex})
     endif()
   endforeach()
-  if(kept)
-    list(JOIN kept "\n" kept)
-    file(WRITE "${FOLDERS}" "${kept}\n")
-  else()
-    file(REMOVE "${FOLDERS}")
+  if(missing)
+    decide_count(count all first missing)
+    decide_refuse("${first} is not there (of the install's ${all} files, ${count} missing): nothing removed")
+    return()
   endif()
-endif()
+
+  set(left "")
+  foreach(hex IN LISTS decide_files)
+    decide_unhex(file ${hex})
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+    if(IS_SYMLINK "${file}" OR EXISTS "${file}") # file(REMOVE) does not say
+      list(APPEND left ${hex})
+    endif()
+  endforeach()
+  if(left)
+    # The record keeps what is left, for an uninstall that can remove it
+    # (and is not rewritten when nothing was removed: an uninstall without
+    # the rights of a `sudo cmake --install` may not write it either).
+    if(NOT left STREQUAL decide_files)
+      decide_write_record("${RECORD}" "${decide_destdir_given}" "${decide_destdir}" "${decide_prefix}"
+                          "${left}" "${decide_folders}")
+    endif()
+    decide_count(count all first left)
+    decide_refuse("could not remove ${first} (of the install's ${all} files, ${count} left): the record keeps them")
+    return()
+  endif()
+
+  # Deepest first: in descending order what a folder holds comes before it.
+  set(folders "${decide_folders}")
+  list(SORT folders ORDER DESCENDING)
+  find_program(rmdir rmdir)
+  foreach(hex IN LISTS folders)
+    decide_unhex(folder ${hex})
+    if(NOT rmdir)
+      message(STATUS "Keeping ${folder}/: there is no rmdir to remove it only if it is empty")
+    elseif(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
+      execute_process(COMMAND ${rmdir} -- "${folder}" RESULT_VARIABLE failed
+                      OUTPUT_QUIET ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE)
+      if(failed)
+        string(REGEX REPLACE "^.*: " "" why "${why}") # the system's words, after rmdir's
+        message(STATUS "Keeping ${folder}/: ${why}")
+      else()
+        message(STATUS "Removing ${folder}/")
+      endif()
+    endif()
+  endforeach()
+  file(REMOVE "${RECORD}")
+  if(DEFINED DONE)
+    file(WRITE "${DONE}" "")
+  endif()
+endfunction()
+
+# How many of the install's files LIST holds, of how many, and the first.
+function(decide_count count all first list)
+  list(LENGTH ${list} length)
+  list(LENGTH decide_files files)
+  list(GET ${list} 0 hex)
+  decide_unhex(path ${hex})
+  set(${count} ${length} PARENT_SCOPE)
+  set(${all} ${files} PARENT_SCOPE)
+  set(${first} "${path}" PARENT_SCOPE)
+endfunction()
+
+# The one line of a refusal.
+function(decide_refuse text)
+  if(DEFINED DONE)
+    message(NOTICE "decide uninstall: ${text}")
+  else()
+    message(FATAL_ERROR "decide uninstall: ${text}")
+  endif()
+endfunction()
+
+# PATH as a DESTDIR to compare: "" and "/" alike, and no "." or "//".
+function(decide_normal variable path)
+  cmake_path(NORMAL_PATH path)
+  string(REGEX REPLACE "/+$" "" path "${path}")
+  set(${variable} "${path}" PARENT_SCOPE)
+endfunction()
+
+# DESTDIR in words.
+function(decide_describe variable destdir)
+  if(destdir STREQUAL "")
+    set(${variable} "without a DESTDIR" PARENT_SCOPE)
+  else()
+    set(${variable} "under DESTDIR=${destdir}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/install-record.cmake") # decide_unhex, decide_write_record
+decide_uninstall()
