@@ -14,8 +14,11 @@ namespace rt {
 inline constexpr std::size_t decimal_size = 20;
 
 // Writes the text at the end of text and returns it. Digits from the right,
-// by repeated division: no table to fault in.
-constexpr std::string_view decimal(std::int64_t value, std::span<char, decimal_size> text) {
+// by repeated division: no table to fault in. Always inlined, so that the
+// linux runtime's start-up, which has no canary yet, checks none in it in an
+// unoptimised build either.
+[[gnu::always_inline]] constexpr std::string_view decimal(std::int64_t value,
+                                                          std::span<char, decimal_size> text) {
   std::uint64_t magnitude =
       value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   char* const end = text.data() + text.size();

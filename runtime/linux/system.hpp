@@ -18,10 +18,17 @@ static_assert(sizeof(void*) == 8, "the linux runtime is for 64-bit Linux; use th
 
 namespace sys {
 
-template <class T> long word(T* pointer) { return reinterpret_cast<long>(pointer); }
+// The helpers here and the system call are always inlined: the start-up uses
+// them before it has relocated or set the canary, and out of line, as an
+// unoptimised build would leave them, they could check a canary through a
+// GOT entry not yet relocated.
+
+template <class T> [[gnu::always_inline]] inline long word(T* pointer) {
+  return reinterpret_cast<long>(pointer);
+}
 
 // An address that the ELF data or the kernel gives as a number.
-template <class T> T* at(std::uintptr_t address) {
+template <class T> [[gnu::always_inline]] inline T* at(std::uintptr_t address) {
   return reinterpret_cast<T*>(address); // NOLINT(performance-no-int-to-ptr)
 }
 

@@ -8,7 +8,8 @@
 namespace sys {
 
 // The system call: number in rax, arguments in rdi, rsi, rdx, r10, r8.
-inline long call(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0) {
+[[gnu::always_inline]] inline long call(long number, long a = 0, long b = 0, long c = 0, long d = 0,
+                                        long e = 0) {
   register long r10 __asm__("r10") = d;
   register long r8 __asm__("r8") = e;
   long result = 0;
