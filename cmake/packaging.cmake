@@ -1,26 +1,39 @@
 # Install rules, the uninstall target and the packages (cpack in the build
 # folder: -G DEB, -G RPM or -G TGZ; a ZIP on Windows), each with its SHA-256
 # beside it. Builds of the same sources give the same packages, byte for
-# byte, wherever they are built: every date in them is SOURCE_DATE_EPOCH.
+# byte, wherever they are built, under any umask, time zone or file system:
+# every date in them is SOURCE_DATE_EPOCH.
 
 # ---- The date of every file and package ---------------------------------------
 
 # As the Reproducible Builds project has it: SOURCE_DATE_EPOCH if the build
-# is given one, or else the last commit's date, or else a date fixed here for
-# a tarball of the sources without git.
+# is given one; or else the last commit's date, which `git archive` writes
+# into packaging/commit-date (export-subst in .gitattributes) and git tells a
+# checkout; or else, with a warning, a date fixed here.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/commit-date)
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/commit-date archived_date LIMIT_COUNT 1)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(DECIDE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+  if(NOT DECIDE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "SOURCE_DATE_EPOCH must be seconds since 1970, not '${DECIDE_SOURCE_DATE_EPOCH}'")
+  endif()
+elseif(archived_date MATCHES "^[0-9]+$")
+  set(DECIDE_SOURCE_DATE_EPOCH ${archived_date})
 else()
-  set(DECIDE_SOURCE_DATE_EPOCH 1797724800) # 2026-12-20
+  set(commit_date "")
   find_package(Git QUIET)
   if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
     execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE commit_date OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE failed ERROR_QUIET)
-    if(NOT failed AND commit_date MATCHES "^[0-9]+$")
-      set(DECIDE_SOURCE_DATE_EPOCH ${commit_date})
-    endif()
+                    ERROR_QUIET)
+  endif()
+  if(commit_date MATCHES "^[0-9]+$")
+    set(DECIDE_SOURCE_DATE_EPOCH ${commit_date})
+  else()
+    set(DECIDE_SOURCE_DATE_EPOCH 1797724800) # 2026-12-20
+    message(WARNING "Neither git nor a `git archive` tarball tells the last commit's date: "
+      "the packages are dated 2026-12-20, and differ from those of a git checkout")
   endif()
 endif()
 
@@ -118,8 +131,12 @@ else()
   set(CPACK_GENERATOR TGZ)
 endif()
 # Which components a package holds; cpack reads the generator's choice from
-# packaging/cpack.cmake.
+# packaging/cpack.cmake. CPack takes the modes of folders, the order of an
+# archive's entries and the size of a .deb from the file system it packs on:
+# the scripts make them the same on every one.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/pre-build.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/post-build.cmake)
 
 # The architecture in each system's words, for the target, not the build machine.
 set(deb_x86_64 amd64)

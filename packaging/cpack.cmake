@@ -5,11 +5,11 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} "${CPACK_DECIDE_SOURCE_DATE_EPOCH}")
 endif()
 
-# One package of the components that the generator takes.
-set(CPACK_${CPACK_GENERATOR}_COMPONENT_INSTALL ON)
-if(CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")
-  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON) # what the archive generators read
-  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# A .deb or an RPM of the components that the generator takes. An archive
+# holds what a plain install puts in place: a component install would list
+# each folder once for each component in it.
+if(NOT CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")
+  set(CPACK_${CPACK_GENERATOR}_COMPONENT_INSTALL ON)
 endif()
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 if(CPACK_GENERATOR STREQUAL "DEB")
