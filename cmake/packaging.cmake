@@ -203,12 +203,37 @@ else()
   install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
   # The license: LICENSE in a tarball or an RPM; in a .deb, Debian's
-  # copyright file holds it, with the changelog and the one override.
+  # copyright file holds it, with the changelog and lintian's overrides.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
   install(FILES packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME decide COMPONENT debian EXCLUDE_FROM_ALL)
+
+  # Of packaging/lintian-overrides, the ones that hold for this build's
+  # binary: an override of a tag that lintian does not give is itself a tag,
+  # and one that hid a real fault would be worse.
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  set(overridden "")
+  if(DECIDE_RUNTIME STREQUAL "linux")
+    list(APPEND overridden shared-library-lacks-prerequisites)
+  elseif(DECIDE_LINK STREQUAL "dynamic"
+         AND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}" MATCHES "-D_FORTIFY_SOURCE=[1-9]")
+    list(APPEND overridden hardening-no-fortify-functions)
+  endif()
+  file(READ ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides text)
+  string(REGEX MATCHALL "(#[^\n]*\n)*${PROJECT_NAME}: [^\n]*\n" stanzas "${text}")
+  set(overrides "")
+  foreach(stanza IN LISTS stanzas)
+    string(REGEX MATCH "\n${PROJECT_NAME}: ([^ \n]+)" tag "\n${stanza}")
+    if(CMAKE_MATCH_1 IN_LIST overridden)
+      string(APPEND overrides "${stanza}")
+    endif()
+  endforeach()
+  if(overrides)
+    decide_write(${PROJECT_BINARY_DIR}/lintian-overrides "${overrides}")
+    install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME decide COMPONENT debian EXCLUDE_FROM_ALL)
+  endif()
 endif()
 
 # What `cmake --install` put where, removed again, with the folders it made
@@ -269,9 +294,32 @@ endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# A static build needs no shared library; a dynamic one gets what dpkg-shlibdeps finds.
+# A static build needs no shared library; a dynamic one gets what dpkg-shlibdeps
+# finds. A cross build's libraries are the cross compiler's, whose packages
+# name the target's: post-build.cmake writes libc6:s390x and
+# libgcc-s1-armhf-cross as the target's libc6 and libgcc-s1.
+# dpkg-shlibdeps reads the binary with the target's objdump once it is told
+# the target (cpack.cmake sets DEB_HOST_ARCH).
 if(DECIDE_RUNTIME STREQUAL "libc" AND DECIDE_LINK STREQUAL "dynamic")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(CMAKE_CROSSCOMPILING)
+    set(CPACK_DECIDE_DEB_HOST_ARCH "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+    foreach(root IN LISTS CMAKE_SYSROOT CMAKE_FIND_ROOT_PATH)
+      file(GLOB folders LIST_DIRECTORIES true "${root}/lib" "${root}/lib64")
+      list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${folders})
+    endforeach()
+  endif()
+endif()
+# Debian's policy and Fedora's want the C library linked dynamically, so
+# that its fixes reach every program: cpack warns of a .deb or an RPM that
+# has it linked in (-DDECIDE_LINK=dynamic for those).
+if(DECIDE_RUNTIME STREQUAL "libc" AND NOT DECIDE_LINK STREQUAL "dynamic" AND NOT WIN32)
+  set(CPACK_DECIDE_STATIC_LIBC ON)
+endif()
+# What dh_strip removes beside the symbols: the .comment section, which the C
+# library's start files bring (the linux runtime has none).
+if(DECIDE_RUNTIME STREQUAL "libc" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_DECIDE_OBJCOPY "${CMAKE_OBJCOPY}")
 endif()
 
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
@@ -305,6 +353,16 @@ if(NOT DECIDE_LINK STREQUAL "dynamic" OR DECIDE_RUNTIME STREQUAL "linux")
   string(APPEND CPACK_RPM_SPEC_MORE_DEFINE "\n%global __requires_exclude ^rtld[(]GNU_HASH[)]$")
 endif()
 
+# rpmlint's configuration for this build's RPM: rpmlint -c BUILD/rpmlint.toml.
+# The linux runtime's binary is static, with no C library to link; of any
+# other, rpmlint's error stands.
+if(DECIDE_RUNTIME STREQUAL "linux")
+  set(DECIDE_RPMLINT_STATIC
+    "\"^${PROJECT_NAME}\\\\.${CPACK_RPM_PACKAGE_ARCHITECTURE}: E: statically-linked-binary /usr/${CMAKE_INSTALL_BINDIR}/${PROJECT_NAME}$\",")
+else()
+  set(DECIDE_RPMLINT_STATIC "")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml.in ${PROJECT_BINARY_DIR}/rpmlint.toml @ONLY)
 set(CPACK_DECIDE_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_DECIDE_SOURCE_DATE_EPOCH ${DECIDE_SOURCE_DATE_EPOCH})
 

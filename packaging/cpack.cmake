@@ -4,6 +4,9 @@
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} "${CPACK_DECIDE_SOURCE_DATE_EPOCH}")
 endif()
+if(CPACK_DECIDE_DEB_HOST_ARCH)
+  set(ENV{DEB_HOST_ARCH} "${CPACK_DECIDE_DEB_HOST_ARCH}")
+endif()
 
 # A .deb or an RPM of the components that the generator takes. An archive
 # holds what a plain install puts in place: a component install would list
@@ -21,4 +24,10 @@ endif()
 if(CPACK_GENERATOR STREQUAL "RPM")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_RPM_USER_FILELIST "%license ${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_DECIDE_DOCDIR}/LICENSE")
+endif()
+
+if(CPACK_DECIDE_STATIC_LIBC AND CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
+  message(WARNING "This build links the C library into decide (DECIDE_LINK static or static-pie), "
+    "which Debian's and Fedora's policies do not want of a package: lintian and rpmlint will say so. "
+    "Configure with -DDECIDE_LINK=dynamic for a .deb or an RPM.")
 endif()

@@ -88,6 +88,15 @@ function(decide_deb package)
 
   file(READ ${work}/control/control control)
   string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${size}\n" control "${control}")
+  # The cross compiler's libraries name their packages for the target
+  # (libc6:s390x, libgcc-s1-armhf-cross): on the target they are its own
+  # libc6 and libgcc-s1.
+  set(arch "${CPACK_DECIDE_DEB_HOST_ARCH}")
+  if(arch AND control MATCHES "\nDepends: ([^\n]*)\n")
+    set(depends "${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "(:${arch}|-${arch}-cross)([ ,|]|$)" "\\2" native "${depends}")
+    string(REPLACE "Depends: ${depends}\n" "Depends: ${native}\n" control "${control}")
+  endif()
   file(WRITE ${work}/control/control "${control}")
   # Data only, 0644: decide has no maintainer scripts.
   file(GLOB members RELATIVE ${work}/control "${work}/control/*")
