@@ -47,17 +47,12 @@ function(decide_archive package)
   list(SORT entries)
   list(JOIN entries "\n" names)
   file(WRITE ${parent}/entries.txt "${names}\n")
-  string(TIMESTAMP stamp "%Y%m%d%H%M.%S" UTC) # of SOURCE_DATE_EPOCH
   file(REMOVE ${package})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 touch -h -t ${stamp} -- ${entries}
-                  WORKING_DIRECTORY ${parent} RESULT_VARIABLE failed)
-  if(NOT failed)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 ${DECIDE_ZIP} -X -q -9 ${package} -@
-                    WORKING_DIRECTORY ${parent} INPUT_FILE ${parent}/entries.txt
-                    RESULT_VARIABLE failed)
-  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 ${DECIDE_ZIP} -X -q -9 ${package} -@
+                  WORKING_DIRECTORY ${parent} INPUT_FILE ${parent}/entries.txt
+                  RESULT_VARIABLE failed)
   if(failed)
-    message(FATAL_ERROR "touch or zip failed on ${parent}/${top}")
+    message(FATAL_ERROR "zip failed on ${parent}/${top}")
   endif()
 endfunction()
 

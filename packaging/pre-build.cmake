@@ -30,3 +30,15 @@ foreach(program IN LISTS programs)
     endif()
   endif()
 endforeach()
+
+# Every entry dated SOURCE_DATE_EPOCH (cpack.cmake sets it). An install keeps
+# a file's own date, which is when it was checked out, or the commit's in a
+# `git archive` tarball; rpmbuild moves only later dates back to the epoch,
+# and zip takes the file's.
+string(TIMESTAMP stamp "%Y%m%d%H%M.%S" UTC)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0
+                        touch -h -t ${stamp} -- "${CPACK_TEMPORARY_DIRECTORY}" ${entries}
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "touch could not date the files in ${CPACK_TEMPORARY_DIRECTORY}")
+endif()
