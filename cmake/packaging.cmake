@@ -210,13 +210,14 @@ else()
 
   # Of packaging/lintian-overrides, the ones that hold for this build's
   # binary: an override of a tag that lintian does not give is itself a tag,
-  # and one that hid a real fault would be worse.
+  # and one that hid a real fault would be worse. An optimised build has
+  # runtime/libc.cpp, which makes the C library's calls, fortified.
   string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
   set(overridden "")
   if(DECIDE_RUNTIME STREQUAL "linux")
     list(APPEND overridden shared-library-lacks-prerequisites)
   elseif(DECIDE_LINK STREQUAL "dynamic"
-         AND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}" MATCHES "-D_FORTIFY_SOURCE=[1-9]")
+         AND " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} " MATCHES " -O([1-9sgz]|fast)? ")
     list(APPEND overridden hardening-no-fortify-functions)
   endif()
   file(READ ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides text)
