@@ -4,7 +4,7 @@
 # Installed-Size from the file system's folder sizes (4 KiB each on ext4, a
 # few bytes on tmpfs) and the modes of its members from the umask. Here an
 # archive is written again in the order of names, and a .deb with the size
-# that dpkg-gencontrol would give it.
+# that dpkg-gencontrol would give it and its members as dpkg writes them.
 
 set(date "$ENV{SOURCE_DATE_EPOCH}") # cpack.cmake sets it
 
@@ -54,6 +54,7 @@ function(decide_archive package)
   if(failed)
     message(FATAL_ERROR "zip failed on ${parent}/${top}")
   endif()
+  file(REMOVE ${parent}/entries.txt)
 endfunction()
 
 # A .deb is an ar archive of debian-binary, control.tar.gz and data.tar.gz;
