@@ -3,24 +3,148 @@
 # beside it. Builds of the same sources give the same packages, byte for
 # byte, wherever they are built: every date in them is SOURCE_DATE_EPOCH.
 
+# ---- The changelog and the maintainer -------------------------------------------
+
+# packaging/changelog, in Debian's format, is the one record of releases: the
+# .deb installs it, the RPM's %changelog is made from it, and its newest entry
+# names the version and the maintainer.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/packaging/changelog ${PROJECT_SOURCE_DIR}/packaging/commit-date)
+file(READ ${PROJECT_SOURCE_DIR}/packaging/changelog decide_changelog)
+set(decide_trailer_regex "\n -- ([^\n]*[^ \n]) <([^<>\n]+)>  ([^\n]+)\n")
+if(NOT decide_changelog MATCHES "^${PROJECT_NAME} \\(([^)]+)\\) [^\n]+\n")
+  message(FATAL_ERROR "packaging/changelog does not start with an entry for ${PROJECT_NAME}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog's newest entry is for ${CMAKE_MATCH_1}, "
+    "not for ${PROJECT_VERSION}: add an entry for this version")
+endif()
+if(NOT decide_changelog MATCHES "${decide_trailer_regex}")
+  message(FATAL_ERROR "packaging/changelog's newest entry has no ' -- Name <address>  date' line")
+endif()
+set(decide_changelog_maintainer "${CMAKE_MATCH_1} <${CMAKE_MATCH_2}>")
+set(decide_changelog_date "${CMAKE_MATCH_3}")
+
+# Who the packages name: Maintainer in the .deb and its changelog, Packager in
+# the RPM, and Vendor there without the address. A packager sets their own;
+# unset, it is whoever signed the newest entry.
+set(DECIDE_MAINTAINER "" CACHE STRING
+  "The packages' maintainer, as \"Name <address>\" (empty: the changelog's newest entry's)")
+set(decide_maintainer "${DECIDE_MAINTAINER}")
+if(NOT decide_maintainer)
+  set(decide_maintainer "${decide_changelog_maintainer}")
+endif()
+if(NOT decide_maintainer MATCHES "^([^<>\n]*[^<> \n]) <[^<> \n]+@[^<> \n]+>$")
+  message(FATAL_ERROR "DECIDE_MAINTAINER must read \"Name <address>\", not '${decide_maintainer}'")
+endif()
+set(decide_vendor "${CMAKE_MATCH_1}")
+
+# The files that the build makes of the changelog, written only when they
+# change, so that the compressed copy is not made again at every configure.
+function(decide_write path content)
+  file(WRITE "${path}.new" "${content}")
+  file(COPY_FILE "${path}.new" "${path}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${path}.new")
+endfunction()
+
+# The newest entry signed by the maintainer, for the .deb.
+string(REGEX MATCH "${decide_trailer_regex}" trailer "${decide_changelog}")
+string(FIND "${decide_changelog}" "${trailer}" at)
+string(SUBSTRING "${decide_changelog}" 0 ${at} before)
+string(LENGTH "${trailer}" length)
+math(EXPR at "${at} + ${length}")
+string(SUBSTRING "${decide_changelog}" ${at} -1 after)
+decide_write(${PROJECT_BINARY_DIR}/changelog
+  "${before}\n -- ${decide_maintainer}  ${decide_changelog_date}\n${after}")
+
+# The same entries as RPM writes them, newest first: "* Sun Dec 20 2026
+# Name <address> - 1.0.0-1", then the items as "- " lines. A % would start
+# a macro there.
+set(rpm_changelog "")
+set(rest "${decide_changelog}")
+set(maintainer "${decide_maintainer}")
+while(rest MATCHES "^${PROJECT_NAME} \\(([^)]+)\\) [^\n]*\n")
+  set(version "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "${decide_trailer_regex}" trailer "${rest}")
+  if(NOT trailer)
+    message(FATAL_ERROR "packaging/changelog: the entry for ${version} has no ' -- ' line")
+  endif()
+  if(NOT maintainer)
+    set(maintainer "${CMAKE_MATCH_1} <${CMAKE_MATCH_2}>")
+  endif()
+  if(NOT CMAKE_MATCH_3 MATCHES "^([A-Z][a-z][a-z]), +([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+    message(FATAL_ERROR "packaging/changelog: the entry for ${version} has no date as "
+      "'Sun, 20 Dec 2026 00:00:00 +0000', but '${CMAKE_MATCH_3}'")
+  endif()
+  set(date "${CMAKE_MATCH_1} ${CMAKE_MATCH_3} ${CMAKE_MATCH_2} ${CMAKE_MATCH_4}")
+  string(FIND "${rest}" "${trailer}" at)
+  string(REGEX MATCH "^[^\n]*\n" header "${rest}")
+  string(LENGTH "${header}" start)
+  math(EXPR length "${at} - ${start}")
+  string(SUBSTRING "${rest}" ${start} ${length} items)
+  string(REGEX REPLACE "\n\n+" "\n" items "\n${items}\n")
+  string(REGEX REPLACE "\n  \\* " "\n- " items "${items}")
+  string(REGEX REPLACE "\n  " "\n" items "${items}")
+  string(REPLACE "%" "%%" items "${items}")
+  string(STRIP "${items}" items)
+  string(APPEND rpm_changelog "* ${date} ${maintainer} - ${version}-1\n${items}\n\n")
+  set(maintainer "")
+  string(LENGTH "${trailer}" length)
+  math(EXPR at "${at} + ${length}")
+  string(SUBSTRING "${rest}" ${at} -1 rest)
+  string(REGEX REPLACE "^\n+" "" rest "${rest}")
+endwhile()
+if(NOT rest STREQUAL "")
+  string(REGEX MATCH "^[^\n]*" line "${rest}")
+  message(FATAL_ERROR "packaging/changelog: no entry starts at '${line}'")
+endif()
+decide_write(${PROJECT_BINARY_DIR}/rpm-changelog "${rpm_changelog}")
+
 # ---- The date of every file and package ---------------------------------------
 
 # As the Reproducible Builds project has it: SOURCE_DATE_EPOCH if the build
-# is given one, or else the last commit's date, or else a date fixed here for
-# a tarball of the sources without git.
+# is given one; or else the last commit's date, which `git archive` writes
+# into packaging/commit-date (export-subst in .gitattributes) and git tells a
+# checkout; or else, with a warning, the date of the changelog's newest entry.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/commit-date archived_date LIMIT_COUNT 1)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(DECIDE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+  if(NOT DECIDE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "SOURCE_DATE_EPOCH must be seconds since 1970, not '${DECIDE_SOURCE_DATE_EPOCH}'")
+  endif()
+elseif(archived_date MATCHES "^[0-9]+$")
+  set(DECIDE_SOURCE_DATE_EPOCH ${archived_date})
 else()
-  set(DECIDE_SOURCE_DATE_EPOCH 1797724800) # 2026-12-20
   find_package(Git QUIET)
   if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
     execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE commit_date OUTPUT_STRIP_TRAILING_WHITESPACE
                     RESULT_VARIABLE failed ERROR_QUIET)
-    if(NOT failed AND commit_date MATCHES "^[0-9]+$")
-      set(DECIDE_SOURCE_DATE_EPOCH ${commit_date})
+  endif()
+  if(NOT failed AND commit_date MATCHES "^[0-9]+$")
+    set(DECIDE_SOURCE_DATE_EPOCH ${commit_date})
+  else()
+    # "Sun, 20 Dec 2026 00:00:00 +0000" in seconds: the days since 1970 by
+    # the civil calendar, its years begun in March so that February's leap
+    # day ends them, then the time, less the offset from UTC.
+    set(months Mar Apr May Jun Jul Aug Sep Oct Nov Dec Jan Feb)
+    if(decide_changelog_date MATCHES
+       "^[A-Z][a-z][a-z], +([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([+-])([0-9][0-9])([0-9][0-9])$")
+      list(FIND months "${CMAKE_MATCH_2}" month)
     endif()
+    if(NOT month GREATER_EQUAL 0)
+      message(FATAL_ERROR "packaging/changelog's newest date is not as "
+        "'Sun, 20 Dec 2026 00:00:00 +0000', but '${decide_changelog_date}'")
+    endif()
+    math(EXPR year "${CMAKE_MATCH_3} - ${month} / 10")
+    math(EXPR days "365 * ${year} + ${year} / 4 - ${year} / 100 + ${year} / 400
+                    + (153 * ${month} + 2) / 5 + ${CMAKE_MATCH_1} - 1 - 719468")
+    math(EXPR DECIDE_SOURCE_DATE_EPOCH "86400 * ${days} + 3600 * ${CMAKE_MATCH_4} + 60 * ${CMAKE_MATCH_5}
+      + ${CMAKE_MATCH_6} - (${CMAKE_MATCH_7}1) * (3600 * ${CMAKE_MATCH_8} + 60 * ${CMAKE_MATCH_9})")
+    message(WARNING "Neither git nor a `git archive` tarball tells the last commit's date: "
+      "the packages are dated as packaging/changelog's newest entry, "
+      "and differ from those of a git checkout")
   endif()
 endif()
 
@@ -66,7 +190,7 @@ else()
     set(manual ${PROJECT_BINARY_DIR}/decide.1.gz)
     set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
     decide_gzip(${PROJECT_SOURCE_DIR}/man/decide.1 ${manual})
-    decide_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${changelog})
+    decide_gzip(${PROJECT_BINARY_DIR}/changelog ${changelog})
     add_custom_target(decide_documents ALL DEPENDS ${manual} ${changelog})
   else()
     set(manual ${PROJECT_SOURCE_DIR}/man/decide.1)
@@ -75,12 +199,38 @@ else()
   install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
   # The license: LICENSE in a tarball or an RPM; in a .deb, Debian's
-  # copyright file holds it, with the changelog and the one override.
+  # copyright file holds it, with the changelog and lintian's overrides.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
   install(FILES packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME decide COMPONENT debian EXCLUDE_FROM_ALL)
+
+  # Of packaging/lintian-overrides, the ones that hold for this build's
+  # binary: an override of a tag that lintian does not give is itself a tag,
+  # and one that hid a real fault would be worse. An optimised build has
+  # runtime/libc.cpp, which makes the C library's calls, fortified.
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  set(overridden "")
+  if(DECIDE_RUNTIME STREQUAL "linux")
+    list(APPEND overridden shared-library-lacks-prerequisites)
+  elseif(DECIDE_LINK STREQUAL "dynamic"
+         AND " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} " MATCHES " -O([1-9sgz]|fast)? ")
+    list(APPEND overridden hardening-no-fortify-functions)
+  endif()
+  file(READ ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides text)
+  string(REGEX MATCHALL "(#[^\n]*\n)*${PROJECT_NAME}: [^\n]*\n" stanzas "${text}")
+  set(overrides "")
+  foreach(stanza IN LISTS stanzas)
+    string(REGEX MATCH "\n${PROJECT_NAME}: ([^ \n]+)" tag "\n${stanza}")
+    if(CMAKE_MATCH_1 IN_LIST overridden)
+      string(APPEND overrides "${stanza}")
+    endif()
+  endforeach()
+  if(overrides)
+    decide_write(${PROJECT_BINARY_DIR}/lintian-overrides "${overrides}")
+    install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME decide COMPONENT debian EXCLUDE_FROM_ALL)
+  endif()
 endif()
 
 # What `cmake --install` put where, removed again, with the folders it made
@@ -98,11 +248,9 @@ add_custom_target(uninstall
 
 # ---- The packages -----------------------------------------------------------------
 
-set(DECIDE_MAINTAINER "decide maintainers <decide@example.org>"
-  CACHE STRING "The packages' maintainer, as \"Name <address>\"")
 set(CPACK_PACKAGE_NAME decide)
-set(CPACK_PACKAGE_VENDOR "decide maintainers")
-set(CPACK_PACKAGE_CONTACT "${DECIDE_MAINTAINER}")
+set(CPACK_PACKAGE_VENDOR "${decide_vendor}")
+set(CPACK_PACKAGE_CONTACT "${decide_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
 "decide reads six signed 64-bit integers n m k a b c from standard input,
@@ -119,8 +267,12 @@ else()
   set(CPACK_GENERATOR TGZ)
 endif()
 # Which components a package holds; cpack reads the generator's choice from
-# packaging/cpack.cmake.
+# packaging/cpack.cmake. CPack takes the modes of folders, the order of an
+# archive's entries and the size of a .deb from the file system it packs on:
+# the scripts make them the same on every one.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/pre-build.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/post-build.cmake)
 
 # The architecture in each system's words, for the target, not the build machine.
 set(deb_x86_64 amd64)
@@ -144,9 +296,32 @@ endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# A static build needs no shared library; a dynamic one gets what dpkg-shlibdeps finds.
+# A static build needs no shared library; a dynamic one gets what dpkg-shlibdeps
+# finds. A cross build's libraries are the cross compiler's, whose packages
+# name the target's: post-build.cmake writes libc6:s390x and
+# libgcc-s1-armhf-cross as the target's libc6 and libgcc-s1.
+# dpkg-shlibdeps reads the binary with the target's objdump once it is told
+# the target (cpack.cmake sets DEB_HOST_ARCH).
 if(DECIDE_RUNTIME STREQUAL "libc" AND DECIDE_LINK STREQUAL "dynamic")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(CMAKE_CROSSCOMPILING)
+    set(CPACK_DECIDE_DEB_HOST_ARCH "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+    foreach(root IN LISTS CMAKE_SYSROOT CMAKE_FIND_ROOT_PATH)
+      file(GLOB folders LIST_DIRECTORIES true "${root}/lib" "${root}/lib64")
+      list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${folders})
+    endforeach()
+  endif()
+endif()
+# Debian's policy and Fedora's want the C library linked dynamically, so
+# that its fixes reach every program: cpack warns of a .deb or an RPM that
+# has it linked in (-DDECIDE_LINK=dynamic for those).
+if(DECIDE_RUNTIME STREQUAL "libc" AND NOT DECIDE_LINK STREQUAL "dynamic" AND NOT WIN32)
+  set(CPACK_DECIDE_STATIC_LIBC ON)
+endif()
+# What dh_strip removes beside the symbols: the .comment section, which the C
+# library's start files bring (the linux runtime has none).
+if(DECIDE_RUNTIME STREQUAL "libc" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_DECIDE_OBJCOPY "${CMAKE_OBJCOPY}")
 endif()
 
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
@@ -161,14 +336,35 @@ set(CPACK_RPM_PACKAGE_SUMMARY "${first}${rest}")
 # The system's folders belong to the system's own packages.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
   /usr/share/man /usr/share/man/man1 /usr/share/doc /usr/share/licenses)
+# Installed where it was built for: nothing tells the program where else it
+# would be, and no RPM-based system moves a package's /usr.
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
 # The build's host and date are the same for every build; cpack.cmake marks
 # the license as RPM does.
 set(CPACK_RPM_SPEC_MORE_DEFINE
-"%define packager ${DECIDE_MAINTAINER}
+"%define packager ${decide_maintainer}
 %define _buildhost reproducible
 %define _build_id_links none
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1")
+# RPM takes a static PIE's hash table for a dynamic loader's need, which a
+# binary with no interpreter does not have.
+if(NOT DECIDE_LINK STREQUAL "dynamic" OR DECIDE_RUNTIME STREQUAL "linux")
+  string(APPEND CPACK_RPM_SPEC_MORE_DEFINE "\n%global __requires_exclude ^rtld[(]GNU_HASH[)]$")
+endif()
+
+# rpmlint's configuration for this build's RPM: rpmlint -c BUILD/rpmlint.toml.
+# The linux runtime's binary is static, with no C library to link; of any
+# other, rpmlint's error stands.
+if(DECIDE_RUNTIME STREQUAL "linux")
+  set(DECIDE_RPMLINT_STATIC
+    "\"^${PROJECT_NAME}\\\\.${CPACK_RPM_PACKAGE_ARCHITECTURE}: E: statically-linked-binary /usr/${CMAKE_INSTALL_BINDIR}/${PROJECT_NAME}$\",")
+else()
+  set(DECIDE_RPMLINT_STATIC "")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/rpmlint.toml.in ${PROJECT_BINARY_DIR}/rpmlint.toml @ONLY)
 set(CPACK_DECIDE_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_DECIDE_SOURCE_DATE_EPOCH ${DECIDE_SOURCE_DATE_EPOCH})
 
