@@ -60,7 +60,10 @@ int touch() { return 0; }
 #endif
 
 int main() {
-  static_cast<void>(touch());
+  // Stored, so that no compiler drops the call (GCC at -Os takes the IFUNC
+  // for its resolver, which has no side effects).
+  volatile int touched = touch();
+  static_cast<void>(touched);
   rt::write(rt::standard_output, "main ran\n", 9);
   return 0;
 }
