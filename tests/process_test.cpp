@@ -207,6 +207,18 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
   long_input.append("1 2 3 4 5 6").append(200000, '\n');
   std::string long_rest = "5";
   long_rest.append(200000, '\n');
+  // About the 512 KiB of decide's buffer: the values' text ends at end, in
+  // a file of size bytes, whose bytes after it differ by their offset.
+  const std::size_t kib = 1024;
+  const auto around_the_buffer = [](std::size_t size, std::size_t end) {
+    const std::string values = "1 2 3 4 5 6";
+    std::string rest;
+    for (std::size_t i = end; i < size; ++i) {
+      rest += "\nabcdefghijklmnopqrstuvwxyz"[(i - end) % 27];
+    }
+    return std::pair{std::string(end - values.size(), ' ') + values + rest,
+                     result{"5" + rest, "", 0}};
+  };
   std::vector<std::string> sh_args = {"-c", "{ \"$0\" \"$@\"; cat; }"};
   for (const std::string& word : decide_command()) {
     sh_args.push_back(word);
@@ -215,6 +227,13 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
            {"1 2 3 4 5 6 rest", {"5 rest", "", 0}},
            {"1 2 x 4 5 6 rest", {"x 4 5 6 rest", "decide: k is not an integer\n", 0}},
            {long_input, {long_rest, "", 0}},
+           around_the_buffer(512 * kib - 1, 1000),        // one read short of the buffer
+           around_the_buffer(512 * kib, 1000),            // one read of it all
+           around_the_buffer(512 * kib + 1, 1000),        // and one byte more
+           around_the_buffer(1024 * kib + 7, 768 * kib),  // in the second read
+           around_the_buffer(512 * kib + 100, 512 * kib), // ending at the buffer's edge
+           around_the_buffer(512 * kib + 1, 512 * kib),   // and one byte after it
+           around_the_buffer(512 * kib, 512 * kib),       // and the file's end
        }) {
     std::ofstream(path, std::ios::binary) << input;
     EXPECT_EQ(run("", {.program = "/bin/sh", .args = sh_args, .stdin_path = path.c_str()}),
