@@ -199,6 +199,33 @@ TEST(process, waits_while_the_sixth_value_may_go_on) {
   EXPECT_EQ(c.finish(), (result{"50", "", 0}));
 }
 
+// Reads of chosen sizes through a real pipe: a long run of spaces that fills
+// decide's buffer (and, on a CPU with AVX2, turns its wide scans on), a short
+// run, then the values. Each write fits the enlarged pipe, so decide takes it
+// in whole, and the next is written only once the pipe is empty, so no read
+// takes two: the short run's read leaves the long run's spaces after it,
+// where a scan that runs past the end of what was read takes them for input.
+TEST(process, reads_a_short_run_over_the_stale_bytes_of_a_long_one) {
+#ifndef F_SETPIPE_SZ
+  GTEST_SKIP() << "no F_SETPIPE_SZ to make the pipe hold a whole buffer";
+#else
+  const std::size_t long_run = 600 * 1024; // a full read of 512 KiB, then one of the rest
+  for (const std::size_t short_run : {1U, 19U, 35U, 67U, 131U}) {
+    child c({.command = decide_command()});
+    if (!c.hold_stdin(long_run)) {
+      GTEST_SKIP() << "a pipe cannot hold " << long_run << " bytes (fs.pipe-max-size)";
+    }
+    for (const std::string& piece :
+         {std::string(long_run, ' '), std::string(short_run, ' '), std::string("1 2 3 4 5 6\n")}) {
+      c.write(piece);
+      while (c.unread() != 0 && !c.ended_within(std::chrono::milliseconds(1))) {
+      }
+    }
+    EXPECT_EQ(c.finish(), (result{"5", "", 0})) << "a short run of " << short_run;
+  }
+#endif
+}
+
 // { decide; cat; } < file: cat goes on where decide stopped consuming.
 TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
   const std::string path = testing::TempDir() + "decide-input-" + std::to_string(::getpid());
