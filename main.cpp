@@ -275,6 +275,10 @@ public:
     return {pos_, static_cast<std::size_t>(end_ - pos_)};
   }
 
+  // Whether the scans use the wide vectors, for the tests to see that a long
+  // input on a CPU with AVX2 gets them.
+  [[nodiscard]] bool wide() const { return wide_; }
+
   // Leaves the unconsumed bytes to the next reader of a seekable input, as the
   // C library's streams do at exit. Pipes and terminals cannot seek; for them
   // this does nothing.

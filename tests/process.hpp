@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +213,22 @@ public:
       }
       bytes.remove_prefix(static_cast<std::size_t>(put));
     }
+  }
+
+#ifdef F_SETPIPE_SZ
+  // Makes the standard input pipe hold at least size bytes, or says it cannot.
+  // A write that fits an empty pipe goes in whole, under the pipe's lock, so
+  // decide's next read takes all of it, up to the size of its buffer.
+  [[nodiscard]] bool hold_stdin(std::size_t size) const {
+    return ::fcntl(stdin_, F_SETPIPE_SZ, static_cast<int>(size)) >= static_cast<int>(size);
+  }
+#endif
+
+  // The bytes written to standard input that decide has not read yet.
+  [[nodiscard]] std::size_t unread() const {
+    int bytes = 0;
+    EXPECT_EQ(::ioctl(stdin_, FIONREAD, &bytes), 0);
+    return static_cast<std::size_t>(bytes);
   }
 
   // True once the process has ended, waiting at most the given time.

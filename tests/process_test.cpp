@@ -199,6 +199,33 @@ TEST(process, waits_while_the_sixth_value_may_go_on) {
   EXPECT_EQ(c.finish(), (result{"50", "", 0}));
 }
 
+// Reads of chosen sizes through a real pipe: a long run of spaces that fills
+// decide's buffer (and, on a CPU with AVX2, turns its wide scans on), a short
+// run, then the values. Each write fits the enlarged pipe, so decide takes it
+// in whole, and the next is written only once the pipe is empty, so no read
+// takes two: the short run's read leaves the long run's spaces after it,
+// where a scan that runs past the end of what was read takes them for input.
+TEST(process, reads_a_short_run_over_the_stale_bytes_of_a_long_one) {
+#ifndef F_SETPIPE_SZ
+  GTEST_SKIP() << "no F_SETPIPE_SZ to make the pipe hold a whole buffer";
+#else
+  const std::size_t long_run = 600 * 1024; // a full read of 512 KiB, then one of the rest
+  for (const std::size_t short_run : {1U, 19U, 35U, 67U, 131U}) {
+    child c({.command = decide_command()});
+    if (!c.hold_stdin(long_run)) {
+      GTEST_SKIP() << "a pipe cannot hold " << long_run << " bytes (fs.pipe-max-size)";
+    }
+    for (const std::string& piece :
+         {std::string(long_run, ' '), std::string(short_run, ' '), std::string("1 2 3 4 5 6\n")}) {
+      c.write(piece);
+      while (c.unread() != 0 && !c.ended_within(std::chrono::milliseconds(1))) {
+      }
+    }
+    EXPECT_EQ(c.finish(), (result{"5", "", 0})) << "a short run of " << short_run;
+  }
+#endif
+}
+
 // { decide; cat; } < file: cat goes on where decide stopped consuming.
 TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
   const std::string path = testing::TempDir() + "decide-input-" + std::to_string(::getpid());
@@ -207,6 +234,18 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
   long_input.append("1 2 3 4 5 6").append(200000, '\n');
   std::string long_rest = "5";
   long_rest.append(200000, '\n');
+  // About the 512 KiB of decide's buffer: the values' text ends at end, in
+  // a file of size bytes, whose bytes after it differ by their offset.
+  const std::size_t kib = 1024;
+  const auto around_the_buffer = [](std::size_t size, std::size_t end) {
+    const std::string values = "1 2 3 4 5 6";
+    std::string rest;
+    for (std::size_t i = end; i < size; ++i) {
+      rest += "\nabcdefghijklmnopqrstuvwxyz"[(i - end) % 27];
+    }
+    return std::pair{std::string(end - values.size(), ' ') + values + rest,
+                     result{"5" + rest, "", 0}};
+  };
   std::vector<std::string> sh_args = {"-c", "{ \"$0\" \"$@\"; cat; }"};
   for (const std::string& word : decide_command()) {
     sh_args.push_back(word);
@@ -215,6 +254,13 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
            {"1 2 3 4 5 6 rest", {"5 rest", "", 0}},
            {"1 2 x 4 5 6 rest", {"x 4 5 6 rest", "decide: k is not an integer\n", 0}},
            {long_input, {long_rest, "", 0}},
+           around_the_buffer(512 * kib - 1, 1000),        // one read short of the buffer
+           around_the_buffer(512 * kib, 1000),            // one read of it all
+           around_the_buffer(512 * kib + 1, 1000),        // and one byte more
+           around_the_buffer(1024 * kib + 7, 768 * kib),  // in the second read
+           around_the_buffer(512 * kib + 100, 512 * kib), // ending at the buffer's edge
+           around_the_buffer(512 * kib + 1, 512 * kib),   // and one byte after it
+           around_the_buffer(512 * kib, 512 * kib),       // and the file's end
        }) {
     std::ofstream(path, std::ios::binary) << input;
     EXPECT_EQ(run("", {.program = "/bin/sh", .args = sh_args, .stdin_path = path.c_str()}),

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cpu.hpp"
 #include "tests/outcome.hpp"
 
 namespace {
@@ -243,6 +244,31 @@ TEST(reader, takes_a_pipe_that_delivers_one_byte_at_a_time) {
   EXPECT_EQ(got.values, (std::array<std::int64_t, 6>{-12, 34, max, 5, 6, -7}));
   EXPECT_EQ(got.statuses, "vvvvvv");
   EXPECT_FALSE(got.failed);
+}
+
+// A read that fills the buffer turns on the AVX2 scans where the kernel lists
+// AVX2; a shorter input never asks the CPU. Through a buffer of 4 KiB.
+TEST(reader, takes_the_avx2_path_once_a_read_fills_the_buffer) {
+#if !defined(DECIDE_AVX2) || !defined(__linux__)
+  GTEST_SKIP() << "not an x86-64 Linux build with AVX2 functions";
+#else
+  if (const char* why = avx2_missing()) {
+    GTEST_SKIP() << why;
+  }
+  const std::string values = "1 2 3 4 5 6";
+  for (const auto& [size, wide] :
+       std::vector<std::pair<std::size_t, bool>>{{4095, false}, {4096, true}, {10000, true}}) {
+    const std::string text = std::string(size - values.size(), ' ') + values;
+    const int fd = ::memfd_create("decide-input", 0);
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    std::vector<char> buffer(4096);
+    reader in{input(fd, buffer)};
+    EXPECT_EQ(read_six(in).values, (std::array<std::int64_t, 6>{1, 2, 3, 4, 5, 6})) << size;
+    EXPECT_EQ(in.stream.wide(), wide) << "an input of " << size << " bytes";
+    ::close(fd);
+  }
+#endif
 }
 
 // ---- Against the standard library --------------------------------------------
