@@ -149,16 +149,47 @@ std::vector<std::string> environment(int variables) {
 // word late with no environment, it falls back in step at the first zero
 // value (AT_BASE's or AT_FLAGS') but past AT_PAGESZ: only the relro program
 // shows that, and only where the page size is not fixed.
-TEST(runtime, start_up_finds_the_auxiliary_vector_past_any_arguments_and_environment) {
-  for (const auto& [command, input, expected] : startup_programs()) {
+// As_id, if not empty, is the command that runs the program as another user
+// and group.
+void expect_start_up_past_any_arguments_and_environment(const std::vector<std::string>& as_id) {
+  for (const auto& [program, input, expected] : startup_programs()) {
+    std::vector<std::string> command = as_id;
+    command.insert(command.end(), program.begin(), program.end());
     for (int arguments = 0; arguments <= 3; ++arguments) {
       for (int variables = 0; variables <= 3; ++variables) {
         const std::vector<std::string> args(static_cast<std::size_t>(arguments), "x");
         const options opt{.command = command, .args = args, .environment = environment(variables)};
         EXPECT_EQ(run(opt, input, expected.err), expected)
-            << command.back() << ": " << arguments << " arguments, " << variables << " variables";
+            << testing::PrintToString(command) << ": " << arguments << " arguments, " << variables
+            << " variables";
       }
     }
+  }
+}
+
+TEST(runtime, start_up_finds_the_auxiliary_vector_past_any_arguments_and_environment) {
+  expect_start_up_past_any_arguments_and_environment({});
+}
+
+// The auxiliary vector gives the user and group ids as values (AT_UID to
+// AT_EGID): ids equal to the types that the walk looks for, AT_RANDOM's (25)
+// and AT_PAGESZ's (6), which a walk out of step by one word would take for
+// those, at any parity of arguments and environment. setpriv changes them
+// only for root or with CAP_SETUID and CAP_SETGID.
+TEST(runtime, start_up_takes_ids_equal_to_the_types_it_looks_for_as_values) {
+  const char* const setpriv = "/usr/bin/setpriv";
+  if (::access(setpriv, X_OK) != 0) {
+    GTEST_SKIP() << "setpriv (util-linux) was not found";
+  }
+  for (const int id : {25, 6}) {
+    const std::vector<std::string> as_id = {setpriv, "--reuid=" + std::to_string(id),
+                                            "--regid=" + std::to_string(id), "--clear-groups"};
+    std::vector<std::string> probe = as_id;
+    probe.emplace_back("true");
+    if (const result r = run({.command = probe}, "", ""); r.status != 0) {
+      GTEST_SKIP() << "setpriv cannot change the ids here: " << r.err;
+    }
+    expect_start_up_past_any_arguments_and_environment(as_id);
   }
 }
 

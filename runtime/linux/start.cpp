@@ -25,11 +25,13 @@
 #include <string_view>
 
 #include "runtime/decimal.hpp"
+#include "runtime/linux/error_line.hpp"
 #include "runtime/linux/system.hpp"
 
 using sys::abort_run;
 using sys::at;
 using sys::call;
+using sys::error_line;
 
 // The entry point: its landing pad, if the build has them, then the
 // architecture's code. %function is ELF's function type on every target.
@@ -59,38 +61,13 @@ extern "C" __attribute__((visibility("hidden"))) const Elf64_Dyn _DYNAMIC[]; // 
 
 namespace {
 
-// One line for standard error, put together from parts in a fixed buffer,
-// each cut to what still fits, and written in one call. Inlined, so that a
-// start-up with no canary yet checks none in it.
-template <std::size_t size> class error_line {
-public:
-  [[gnu::always_inline]] error_line& operator<<(std::string_view part) {
-    const std::size_t room = size - 1 - used_; // one byte kept for the line feed
-    const std::size_t count = part.size() < room ? part.size() : room;
-    for (std::size_t i = 0; i < count; ++i) { // an empty part's data may be null
-      text_[used_ + i] = part[i];
-    }
-    used_ += count;
-    return *this;
-  }
-
-  [[gnu::always_inline]] void write() {
-    text_[used_++] = '\n';
-    sys::write_error({text_.data(), used_});
-  }
-
-private:
-  std::array<char, size> text_; // NOLINT(cppcoreguidelines-pro-type-member-init): filled as used
-  std::size_t used_ = 0;
-};
-
 // What the start-up cannot do for a program (a binary changed after the
 // build's own check, say): one line, then the end of a failed run. Before
 // relocation too, so nothing here reads through the GOT.
 [[noreturn]] __attribute__((noinline, cold, no_stack_protector)) void
 refuse(std::string_view what, std::string_view detail = {}) {
   error_line<128> line;
-  (line << "decide: cannot start: " << what << detail).write();
+  sys::write_error((line << "decide: cannot start: " << what << detail).finished());
   abort_run();
 }
 
@@ -356,7 +333,7 @@ namespace std { // NOLINT(cert-dcl58-cpp): libstdc++ declares it there, for its 
   error_line<512> text;
   text << "decide: " << file << ":" << rt::decimal(line, number) << ": " << function
        << ": Assertion '" << condition << "' failed.";
-  text.write();
+  sys::write_error(text.finished());
   abort_run();
 }
 } // namespace std
