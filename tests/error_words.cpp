@@ -2,8 +2,9 @@
 // system call can return, 1 to 4095, a line each: built on the linux runtime
 // and on the C library, whose strerror the test holds the other to.
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstddef>
 #include <string_view>
 
 #include "runtime/decimal.hpp"
@@ -24,7 +25,9 @@ int main() {
     }
     for (const std::string_view part :
          {number, std::string_view(": "), words, std::string_view("\n")}) {
-      std::memcpy(out.data() + used, part.data(), part.size());
+      // Not memcpy: _FORTIFY_SOURCE would make it __memcpy_chk, which the
+      // linux runtime does not have.
+      std::copy(part.begin(), part.end(), out.begin() + static_cast<std::ptrdiff_t>(used));
       used += part.size();
     }
   }
