@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/outcome.hpp"
+#include "tests/support/outcome.hpp"
 
 namespace {
 

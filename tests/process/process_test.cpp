@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/process.hpp"
+#include "tests/support/process.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/program.hpp"
+#include "tests/support/program.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/process.hpp"
+#include "tests/support/process.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-# Runs PROGRAM (tests/canary.cpp), through EMULATOR if given, eight times,
+# Runs PROGRAM (canary.cpp), through EMULATOR if given, eight times,
 # and checks the canaries that it prints: the low byte is zero, and each other
 # byte takes more than one value over the runs, so that the canary is made of
 # all of its random bytes, not only some of them. Eight runs leave a byte the

@@ -4,7 +4,7 @@
 #
 #   cmake -DWORK=folder -P binfmt.cmake
 
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/host-runs-target.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/host-runs-target.cmake)
 
 # The bytes of a hex string; 01 to 7f only, which file(WRITE) writes as they are.
 function(bytes variable hex)

@@ -1,4 +1,4 @@
-# Runs PROGRAM and ORACLE (tests/error_words.cpp on the linux runtime and on
+# Runs PROGRAM and ORACLE (error_words.cpp on the linux runtime and on
 # the C library), through EMULATOR if given, and checks that they give the
 # same words for every error number: the first number they differ on, if any.
 #
