@@ -17,6 +17,11 @@
 
 #include "tests/support/process.hpp"
 
+// The suite is the runtime of the program under test, linux or libc, which the
+// build names in DECIDE_SUITE; GNU C++ predefines linux as a macro, which would
+// stand in its place.
+#undef linux
+
 namespace {
 
 // The decide under test: the one built with these tests, or DECIDE_TEST_PROGRAM.
@@ -42,12 +47,12 @@ result run(std::string_view input, options opt = {}) {
 
 // ---- The process's edges -----------------------------------------------------
 
-TEST(process, ignores_arguments) {
+TEST(DECIDE_SUITE, ignores_arguments) {
   const result r = run("10 2 3 4 5 6\n", {.args = {"--help", "--version", "-", "7"}});
   EXPECT_EQ(r, (result{"58", "", 0}));
 }
 
-TEST(process, reports_a_stdin_it_cannot_read) {
+TEST(DECIDE_SUITE, reports_a_stdin_it_cannot_read) {
   EXPECT_EQ(run("", {.close_stdin = true}),
             (result{"", "decide: read error: Bad file descriptor\n", 2}));
   EXPECT_EQ(run("", {.stdin_path = "/"}), (result{"", "decide: read error: Is a directory\n", 2}));
@@ -55,7 +60,7 @@ TEST(process, reports_a_stdin_it_cannot_read) {
 
 // A parent may leave O_NONBLOCK on a shared pipe; a run must not take the
 // moment of no data for the end of the input.
-TEST(process, waits_on_a_nonblocking_stdin) {
+TEST(DECIDE_SUITE, waits_on_a_nonblocking_stdin) {
   using namespace std::chrono_literals;
   for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
            {"10 2 3 4 5", " 12\n"}, // between values
@@ -71,7 +76,7 @@ TEST(process, waits_on_a_nonblocking_stdin) {
   }
 }
 
-TEST(process, waits_on_a_full_nonblocking_stdout) {
+TEST(DECIDE_SUITE, waits_on_a_full_nonblocking_stdout) {
   child c({.command = decide_command(), .full_nonblocking_stdout = true});
   ASSERT_GT(c.filled(), 0U);
   c.write("10 2 3 4 5 6\n");
@@ -98,7 +103,7 @@ std::vector<std::string> strace_command(const std::vector<std::string>& faults) 
   return words;
 }
 
-TEST(process, survives_injected_faults) {
+TEST(DECIDE_SUITE, survives_injected_faults) {
   if (const char* why = strace_unusable(decide_command(), strace)) {
     GTEST_SKIP() << why;
   }
@@ -148,7 +153,7 @@ TEST(process, survives_injected_faults) {
 }
 
 // A file that takes one byte: the first write is short, and the second fails.
-TEST(process, reports_a_short_write_that_cannot_go_on) {
+TEST(DECIDE_SUITE, reports_a_short_write_that_cannot_go_on) {
   const char* const prlimit = "/usr/bin/prlimit";
   if (::access(prlimit, X_OK) != 0) {
     GTEST_SKIP() << "prlimit (util-linux) was not found";
@@ -169,7 +174,7 @@ TEST(process, reports_a_short_write_that_cannot_go_on) {
   std::remove(path.c_str());
 }
 
-TEST(process, reports_a_result_it_cannot_write) {
+TEST(DECIDE_SUITE, reports_a_result_it_cannot_write) {
   EXPECT_EQ(run("10 2 3 4 5 6", {.close_stdout = true}),
             (result{"", "decide: write error: Bad file descriptor\n", 2}));
   if (::access("/dev/full", W_OK) == 0) { // Linux and FreeBSD have it
@@ -180,18 +185,18 @@ TEST(process, reports_a_result_it_cannot_write) {
             (result{"", "decide: write error: Broken pipe\n", 2}));
 }
 
-TEST(process, ends_by_sigpipe_when_the_reader_is_gone) {
+TEST(DECIDE_SUITE, ends_by_sigpipe_when_the_reader_is_gone) {
   EXPECT_EQ(run("10 2 3 4 5 6", {.stdout_without_reader = true}), (result{"", "", -1, SIGPIPE}));
 }
 
-TEST(process, needs_no_more_than_the_byte_after_the_sixth_value) {
+TEST(DECIDE_SUITE, needs_no_more_than_the_byte_after_the_sixth_value) {
   child c({.command = decide_command()});
   c.write("1 2 3 4 5 6\n");
   EXPECT_TRUE(c.ended_within(std::chrono::seconds(20)));
   EXPECT_EQ(c.finish(), (result{"5", "", 0}));
 }
 
-TEST(process, waits_while_the_sixth_value_may_go_on) {
+TEST(DECIDE_SUITE, waits_while_the_sixth_value_may_go_on) {
   child c({.command = decide_command()});
   c.write("10 2 3 4 5 6");
   EXPECT_FALSE(c.ended_within(std::chrono::milliseconds(300)));
@@ -205,7 +210,7 @@ TEST(process, waits_while_the_sixth_value_may_go_on) {
 // in whole, and the next is written only once the pipe is empty, so no read
 // takes two: the short run's read leaves the long run's spaces after it,
 // where a scan that runs past the end of what was read takes them for input.
-TEST(process, reads_a_short_run_over_the_stale_bytes_of_a_long_one) {
+TEST(DECIDE_SUITE, reads_a_short_run_over_the_stale_bytes_of_a_long_one) {
 #ifndef F_SETPIPE_SZ
   GTEST_SKIP() << "no F_SETPIPE_SZ to make the pipe hold a whole buffer";
 #else
@@ -227,7 +232,7 @@ TEST(process, reads_a_short_run_over_the_stale_bytes_of_a_long_one) {
 }
 
 // { decide; cat; } < file: cat goes on where decide stopped consuming.
-TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
+TEST(DECIDE_SUITE, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
   const std::string path = testing::TempDir() + "decide-input-" + std::to_string(::getpid());
   // Past the read buffer on both sides of the values.
   std::string long_input(200000, ' ');
@@ -271,7 +276,7 @@ TEST(process, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
 
 // Every error number that Linux has words for, and numbers that no system
 // knows, in the C library's words, whichever runtime the program is built on.
-TEST(process, describes_errors_as_the_c_library_does) {
+TEST(DECIDE_SUITE, describes_errors_as_the_c_library_does) {
   if (const char* why = strace_unusable(decide_command(), strace)) {
     GTEST_SKIP() << why;
   }
