@@ -53,7 +53,7 @@ result run(const options& opt, std::string_view input, std::string_view expected
   return r;
 }
 
-TEST(runtime, a_failed_stack_check_ends_by_sigabrt_after_one_line) {
+TEST(startup, a_failed_stack_check_ends_by_sigabrt_after_one_line) {
   for (const bool abrt_ignored_and_blocked : {false, true}) {
     const options opt{.command = smash_command(),
                       .abrt_ignored_and_blocked = abrt_ignored_and_blocked};
@@ -66,7 +66,7 @@ TEST(runtime, a_failed_stack_check_ends_by_sigabrt_after_one_line) {
 // its default action, not even from itself: the trap after kill(2) ends the
 // run. unshare --fork ends by the signal that ended its child, raised on
 // itself, so that the test sees that signal as it would the child's.
-TEST(runtime, an_abort_as_the_init_of_a_pid_namespace_ends_by_the_trap) {
+TEST(startup, an_abort_as_the_init_of_a_pid_namespace_ends_by_the_trap) {
   const char* const unshare = "/usr/bin/unshare";
   if (::access(unshare, X_OK) != 0) {
     GTEST_SKIP() << "unshare (util-linux) was not found";
@@ -98,7 +98,7 @@ TEST(runtime, an_abort_as_the_init_of_a_pid_namespace_ends_by_the_trap) {
 // kill(2) fails, as strace makes it: the trap after it ends the run, which
 // wrote its line all the same. strace ends by the signal that ended the
 // program, as unshare does. Native programs only.
-TEST(runtime, an_abort_whose_kill_fails_ends_by_the_trap) {
+TEST(startup, an_abort_whose_kill_fails_ends_by_the_trap) {
   if (const char* why = strace_unusable(smash_command(), strace)) {
     GTEST_SKIP() << why;
   }
@@ -111,7 +111,7 @@ TEST(runtime, an_abort_whose_kill_fails_ends_by_the_trap) {
 
 // kill(2) of SIGABRT refused by a seccomp filter, which an emulator's calls
 // for its guest meet too: the trap ends the run by the target's own signal.
-TEST(runtime, an_abort_whose_sigabrt_is_refused_ends_by_the_trap) {
+TEST(startup, an_abort_whose_sigabrt_is_refused_ends_by_the_trap) {
   const result probe = run({.program = DECIDE_ABRT_REFUSED, .args = {"true"}}, "", "");
   if (probe.status != 0) {
     GTEST_SKIP() << probe.err;
@@ -167,7 +167,7 @@ void expect_start_up_past_any_arguments_and_environment(const std::vector<std::s
   }
 }
 
-TEST(runtime, start_up_finds_the_auxiliary_vector_past_any_arguments_and_environment) {
+TEST(startup, start_up_finds_the_auxiliary_vector_past_any_arguments_and_environment) {
   expect_start_up_past_any_arguments_and_environment({});
 }
 
@@ -176,7 +176,7 @@ TEST(runtime, start_up_finds_the_auxiliary_vector_past_any_arguments_and_environ
 // and AT_PAGESZ's (6), which a walk out of step by one word would take for
 // those, at any parity of arguments and environment. setpriv changes them
 // only for root or with CAP_SETUID and CAP_SETGID.
-TEST(runtime, start_up_takes_ids_equal_to_the_types_it_looks_for_as_values) {
+TEST(startup, start_up_takes_ids_equal_to_the_types_it_looks_for_as_values) {
   const char* const setpriv = "/usr/bin/setpriv";
   if (::access(setpriv, X_OK) != 0) {
     GTEST_SKIP() << "setpriv (util-linux) was not found";
@@ -195,7 +195,7 @@ TEST(runtime, start_up_takes_ids_equal_to_the_types_it_looks_for_as_values) {
 
 // execve(2) with no arguments at all, not even the program's name. Linux
 // since 5.18 then puts in an empty argv[0], so argc is 1; before, it was 0.
-TEST(runtime, start_up_takes_an_empty_argument_vector) {
+TEST(startup, start_up_takes_an_empty_argument_vector) {
   if (emulated()) {
     GTEST_SKIP() << "the emulator gives the program an argv[0] of its own";
   }

@@ -28,9 +28,10 @@ TEST_P(rule, yields) {
   EXPECT_EQ(decide(n, m, k, a, b, c), GetParam().d);
 }
 
-// With n = 10 and k = 3, z = 3 and r = 1.
+// With n = 10 and k = 3, z = 3 and r = 1. The instantiation has no name, so
+// that the tests are named rule.yields/CASE.
 INSTANTIATE_TEST_SUITE_P(
-    decide, rule,
+    , rule,
     testing::Values(rule_case{"first_branch", {10, 2, 3, 4, 9, 100}, 80},
                     rule_case{"second_branch", {10, 2, 3, 4, 5, 100}, 50},
                     rule_case{"both_reach_c", {10, 1, 3, 1, 5, 2}, 8},
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     rule_case{"max_by_minus_one", {max, 1, -1, 1, 1, -1}, max}),
     [](const testing::TestParamInfo<rule_case>& p) { return std::string(p.param.name); });
 
-TEST(format, writes_the_shortest_decimal_text) {
+TEST(decimal, writes_the_shortest_text) {
   const std::vector<std::pair<std::int64_t, std::string_view>> cases = {
       {0, "0"},
       {-1, "-1"},
