@@ -1,7 +1,7 @@
 // The linux runtime's portable core: the system calls it makes, and the few
-// helpers that its parts share. The architecture's own file gives the system
-// call instruction, the entry point and the relocation type; CMake names it
-// in DECIDE_LINUX_ARCH_HEADER (runtime/linux/ARCH.hpp).
+// helpers that its parts share. The architecture's own file (arch.hpp picks
+// it) gives the system call instruction, the entry point and the relocation
+// type.
 #pragma once
 
 #include <asm/signal.h>
@@ -12,7 +12,7 @@
 
 #include "runtime/runtime.hpp"
 
-#include DECIDE_LINUX_ARCH_HEADER
+#include "runtime/linux/arch.hpp"
 
 static_assert(sizeof(void*) == 8, "the linux runtime is for 64-bit Linux; use the libc runtime");
 
