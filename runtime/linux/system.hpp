@@ -18,8 +18,8 @@ static_assert(sizeof(void*) == 8, "the linux runtime is for 64-bit Linux; use th
 
 namespace sys {
 
-// The helpers here and the system call are always inlined: the start-up uses
-// them before it has relocated or set the canary, and out of line, as an
+// word, at and the system call are always inlined: the start-up uses them
+// before it has relocated or set the canary, and out of line, as an
 // unoptimised build would leave them, they could check a canary through a
 // GOT entry not yet relocated.
 
