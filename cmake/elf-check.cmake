@@ -9,16 +9,16 @@
 # removed, so that the build fails until it is fixed, rather than once.
 #
 #   cmake -DREADELF=readelf -DPROGRAM=path -DRELATIVE=R_X86_64_RELATIVE
-#         -DPAGE_SIZE=4096 [-DFEATURES=IBT,SHSTK] [-DPACKED=ON]
+#         -DPAGE_SIZE=4096 [-DMARKS=IBT,SHSTK] [-DFEATURES=IBT,SHSTK] [-DPACKED=ON]
 #         [-DKEEP=ON] -P elf-check.cmake
 #
 # RELATIVE: the architecture's relative relocation, the one kind that the
 # start-up applies, packed (DT_RELR) or not. PAGE_SIZE: the largest page size
 # the program may run with, on a multiple of which RELRO must end, so that
-# the start-up can make all of it read-only. FEATURES: the control-flow marks
-# that the objects were compiled for (IBT and SHSTK on x86-64, BTI and PAC on
-# aarch64), each of which the binary must carry, and no other. PACKED: the
-# relocations must be
+# the start-up can make all of it read-only. MARKS: the architecture's
+# control-flow marks (IBT and SHSTK on x86-64, BTI and PAC on aarch64).
+# FEATURES: those of them that the objects were compiled for, each of which
+# the binary must carry, and no other. PACKED: the relocations must be
 # packed, as the linker was asked to. KEEP: leave a program that fails, for a
 # test that expects the failure.
 
@@ -94,13 +94,14 @@ expect("is not bound immediately (-z now)" "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1
 expect("has no GNU_STACK header" "GNU_STACK")
 forbid("has an executable stack" "GNU_STACK[^\n]*RWE")
 # The linker marks the binary for what every one of its objects is marked for.
-if(elf MATCHES "(x86|AArch64) feature: ([^\n]*)")
-  string(REPLACE ", " ";" marked "${CMAKE_MATCH_2}")
+if(elf MATCHES "[A-Za-z0-9]+ feature: ([^\n]*)")
+  string(REPLACE ", " ";" marked "${CMAKE_MATCH_1}")
 else()
   set(marked "")
 endif()
 string(REPLACE "," ";" FEATURES "${FEATURES}")
-foreach(mark IBT SHSTK BTI PAC)
+string(REPLACE "," ";" MARKS "${MARKS}")
+foreach(mark IN LISTS MARKS)
   list(FIND FEATURES ${mark} expected)
   list(FIND marked ${mark} carried)
   if(expected GREATER -1 AND carried EQUAL -1)

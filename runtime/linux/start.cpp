@@ -4,14 +4,7 @@
 // the stack protector's canary, then main. What a program would need beyond
 // that (constructors, thread-local storage, other relocations) the check of
 // each link turns away, and the start-up too, with one line and SIGABRT, in
-// case a binary was changed since. Also what ends a run that cannot go on: a
-// failed stack check, a failed check of the standard library.
-//
-// CMakeLists.txt
-// compiles the runtime without LTO: the compiler emits the reads of
-// __stack_chk_guard and the calls to __stack_chk_fail only as it generates
-// code, after LTO has settled which symbols are used, so it would drop or
-// rename them.
+// case a binary was changed since.
 
 #include <asm/errno.h>
 #include <asm/mman.h>
@@ -52,7 +45,6 @@ std::uintptr_t __stack_chk_guard;
 }
 
 extern "C" [[noreturn]] void decide_start(const long* stack);
-extern "C" [[noreturn]] void __stack_chk_fail();
 
 // Both defined by the linker: the ELF header, where the program was loaded,
 // and the dynamic section. Hidden, so they are reached without the GOT.
@@ -314,26 +306,3 @@ decide_start(const long* stack) {
   __stack_chk_guard = canary & ~std::uintptr_t{0xFF};
   sys::exit_group(program_main());
 }
-
-extern "C" [[noreturn]] __attribute__((no_stack_protector)) void __stack_chk_fail() {
-  sys::write_error("decide: stack smashing detected\n");
-  abort_run();
-}
-
-// What _GLIBCXX_ASSERTIONS calls when a check of the standard library fails:
-// one line in the words of libstdc++, then the same end as a failed stack
-// check. The parts are the program's own texts, cut to fit the line.
-namespace std { // NOLINT(cert-dcl58-cpp): libstdc++ declares it there, for its user to define
-[[noreturn]] void __glibcxx_assert_fail(const char* file, int line, const char* function,
-                                        const char* condition) noexcept;
-
-[[noreturn]] void __glibcxx_assert_fail(const char* file, int line, const char* function,
-                                        const char* condition) noexcept {
-  std::array<char, rt::decimal_size> number{};
-  error_line<512> text;
-  text << "decide: " << file << ":" << rt::decimal(line, number) << ": " << function
-       << ": Assertion '" << condition << "' failed.";
-  sys::write_error(text.finished());
-  abort_run();
-}
-} // namespace std

@@ -1,13 +1,15 @@
-// The functions that compiled code calls on its own, which the C library
-// would otherwise provide: copies, fills, comparisons. CMakeLists.txt compiles
-// the runtime without LTO, since the compiler emits these calls only as it
-// generates code, after LTO has settled which symbols are used.
+// The string and memory functions that the C library would otherwise
+// provide: copies, fills, comparisons. The compiler emits calls to them on its
+// own, for a copy or fill of an object, a loop it recognises, or the standard
+// library's builtins that it does not expand inline. The runtime calls
+// memcpy and strlen by name as well (start.cpp, errors.cpp), and memmove
+// calls memcpy.
 
 #include <cstddef>
 #include <cstring>
 
-// What the compiler calls for copies and fills. The empty asm in each loop
-// keeps it from turning the loop back into a call to the function itself.
+// The empty asm in each loop keeps the compiler from turning the loop back
+// into a call to the function itself.
 extern "C" {
 
 void* memcpy(void* to, const void* from, std::size_t size) noexcept {
