@@ -24,6 +24,23 @@ if(NOT decide_changelog MATCHES "${decide_trailer_regex}")
 endif()
 set(decide_changelog_maintainer "${CMAKE_MATCH_1} <${CMAKE_MATCH_2}>")
 set(decide_changelog_date "${CMAKE_MATCH_3}")
+# Its parts: the man page is dated by them, and without git the packages are.
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(decide_changelog_date MATCHES
+   "^[A-Z][a-z][a-z], +([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([+-])([0-9][0-9])([0-9][0-9])$")
+  list(FIND months "${CMAKE_MATCH_2}" month)
+endif()
+if(NOT month GREATER_EQUAL 0)
+  message(FATAL_ERROR "packaging/changelog's newest date is not as "
+    "'Sun, 20 Dec 2026 00:00:00 +0000', but '${decide_changelog_date}'")
+endif()
+# The day and the year as written, the month from 0 (January); the time and
+# the offset from UTC as seconds.
+set(decide_changelog_day ${CMAKE_MATCH_1})
+set(decide_changelog_month ${month})
+set(decide_changelog_year ${CMAKE_MATCH_3})
+math(EXPR decide_changelog_seconds "3600 * ${CMAKE_MATCH_4} + 60 * ${CMAKE_MATCH_5} + ${CMAKE_MATCH_6}")
+math(EXPR decide_changelog_offset "(${CMAKE_MATCH_7}1) * (3600 * ${CMAKE_MATCH_8} + 60 * ${CMAKE_MATCH_9})")
 
 # Who the packages name: Maintainer in the .deb and its changelog, Packager in
 # the RPM, and Vendor there without the address. A packager sets their own;
@@ -58,7 +75,7 @@ decide_write(${PROJECT_BINARY_DIR}/changelog
   "${before}\n -- ${decide_maintainer}  ${decide_changelog_date}\n${after}")
 
 # The same entries as RPM writes them, newest first: "* Sun Dec 20 2026
-# Name <address> - 1.0.0-1", then the items as "- " lines. A % would start
+# Name <address> - VERSION-1", then the items as "- " lines. A % would start
 # a macro there.
 set(rpm_changelog "")
 set(rest "${decide_changelog}")
@@ -125,23 +142,15 @@ else()
   if(NOT failed AND commit_date MATCHES "^[0-9]+$")
     set(DECIDE_SOURCE_DATE_EPOCH ${commit_date})
   else()
-    # "Sun, 20 Dec 2026 00:00:00 +0000" in seconds: the days since 1970 by
-    # the civil calendar, its years begun in March so that February's leap
-    # day ends them, then the time, less the offset from UTC.
-    set(months Mar Apr May Jun Jul Aug Sep Oct Nov Dec Jan Feb)
-    if(decide_changelog_date MATCHES
-       "^[A-Z][a-z][a-z], +([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([+-])([0-9][0-9])([0-9][0-9])$")
-      list(FIND months "${CMAKE_MATCH_2}" month)
-    endif()
-    if(NOT month GREATER_EQUAL 0)
-      message(FATAL_ERROR "packaging/changelog's newest date is not as "
-        "'Sun, 20 Dec 2026 00:00:00 +0000', but '${decide_changelog_date}'")
-    endif()
-    math(EXPR year "${CMAKE_MATCH_3} - ${month} / 10")
+    # The newest entry's date in seconds: the days since 1970 by the civil
+    # calendar, its years begun in March so that February's leap day ends
+    # them, then the time, less the offset from UTC.
+    math(EXPR month "(${decide_changelog_month} + 10) % 12")
+    math(EXPR year "${decide_changelog_year} - ${month} / 10")
     math(EXPR days "365 * ${year} + ${year} / 4 - ${year} / 100 + ${year} / 400
-                    + (153 * ${month} + 2) / 5 + ${CMAKE_MATCH_1} - 1 - 719468")
-    math(EXPR DECIDE_SOURCE_DATE_EPOCH "86400 * ${days} + 3600 * ${CMAKE_MATCH_4} + 60 * ${CMAKE_MATCH_5}
-      + ${CMAKE_MATCH_6} - (${CMAKE_MATCH_7}1) * (3600 * ${CMAKE_MATCH_8} + 60 * ${CMAKE_MATCH_9})")
+                    + (153 * ${month} + 2) / 5 + ${decide_changelog_day} - 1 - 719468")
+    math(EXPR DECIDE_SOURCE_DATE_EPOCH
+      "86400 * ${days} + ${decide_changelog_seconds} - ${decide_changelog_offset}")
     message(WARNING "Neither git nor a `git archive` tarball tells the last commit's date: "
       "the packages are dated as packaging/changelog's newest entry, "
       "and differ from those of a git checkout")
@@ -186,14 +195,22 @@ if(WIN32)
   install(FILES LICENSE DESTINATION . COMPONENT license)
 else()
   install(TARGETS decide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  # The man page with the version and the description of project(), dated
+  # by the changelog's newest entry: the same page wherever and whenever it
+  # is built.
+  math(EXPR month "${decide_changelog_month} + 1")
+  string(REGEX REPLACE "^([0-9])$" "0\\1" month "${month}")
+  string(REGEX REPLACE "^([0-9])$" "0\\1" day "${decide_changelog_day}")
+  set(decide_man_date "${decide_changelog_year}-${month}-${day}")
+  configure_file(${PROJECT_SOURCE_DIR}/man/decide.1.in ${PROJECT_BINARY_DIR}/decide.1 @ONLY)
   if(DECIDE_GZIP)
     set(manual ${PROJECT_BINARY_DIR}/decide.1.gz)
     set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
-    decide_gzip(${PROJECT_SOURCE_DIR}/man/decide.1 ${manual})
+    decide_gzip(${PROJECT_BINARY_DIR}/decide.1 ${manual})
     decide_gzip(${PROJECT_BINARY_DIR}/changelog ${changelog})
     add_custom_target(decide_documents ALL DEPENDS ${manual} ${changelog})
   else()
-    set(manual ${PROJECT_SOURCE_DIR}/man/decide.1)
+    set(manual ${PROJECT_BINARY_DIR}/decide.1)
     set(changelog "")
   endif()
   install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
