@@ -322,6 +322,14 @@ else()
   set(CPACK_RPM_PACKAGE_ARCHITECTURE ${DECIDE_ARCH})
 endif()
 
+# The same, with the version, in CMakeCache.txt, for the scripts that look for
+# a build's packages or tell its architecture.
+set(DECIDE_PACKAGE_VERSION ${PROJECT_VERSION} CACHE INTERNAL "The version in the packages' names")
+set(DECIDE_PACKAGE_ARCH ${DECIDE_ARCH} CACHE INTERNAL "The processor in the archive's name")
+set(DECIDE_PACKAGE_DEB_ARCH "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}" CACHE INTERNAL
+  "The .deb's architecture (empty: dpkg's own)")
+set(DECIDE_PACKAGE_RPM_ARCH ${CPACK_RPM_PACKAGE_ARCHITECTURE} CACHE INTERNAL "The RPM's architecture")
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # A static build needs no shared library; a dynamic one gets what dpkg-shlibdeps
