@@ -269,11 +269,22 @@ set(CPACK_PACKAGE_NAME decide)
 set(CPACK_PACKAGE_VENDOR "${decide_vendor}")
 set(CPACK_PACKAGE_CONTACT "${decide_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-"decide reads six signed 64-bit integers n m k a b c from standard input,
-applies a fixed decision rule to them and writes the one integer it yields
-to standard output. It is exact on every input and starts about as fast as
-a program that does nothing.")
+# The long description is the reference debian/ folder's, which dpkg reads as
+# it stands; its summary line must be project()'s.
+set(control ${PROJECT_SOURCE_DIR}/packaging/debian/control)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${control})
+file(READ ${control} text)
+if(NOT text MATCHES "\nDescription: ([^\n]*)((\n [^\n]*)+)")
+  message(FATAL_ERROR "packaging/debian/control has no Description with a long description")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_DESCRIPTION)
+  message(FATAL_ERROR "packaging/debian/control's Description is '${CMAKE_MATCH_1}', "
+    "not project()'s '${PROJECT_DESCRIPTION}'")
+endif()
+# Each line without its leading space; " ." is an empty line.
+string(REPLACE "\n .\n" "\n\n" description "${CMAKE_MATCH_2}\n")
+string(REPLACE "\n " "\n" description "${description}")
+string(STRIP "${description}" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
