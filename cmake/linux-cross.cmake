@@ -1,8 +1,15 @@
 # What every Linux cross build shares: Debian's cross compiler for
 # DECIDE_TRIPLE, its libraries only, and qemu-user to run what it builds
 # (DECIDE_QEMU_NAME), which the tests then go through. Included by the
-# toolchain file of each architecture, which sets those two and
-# CMAKE_SYSTEM_PROCESSOR.
+# toolchain file of each architecture, which sets those two,
+# CMAKE_SYSTEM_PROCESSOR, and the architecture's names in Debian's and RPM's
+# words (DECIDE_DEB_ARCH, DECIDE_RPM_ARCH), which the packages take; a build
+# for that processor without the file reads them from it.
+foreach(name IN ITEMS CMAKE_SYSTEM_PROCESSOR DECIDE_DEB_ARCH DECIDE_RPM_ARCH DECIDE_TRIPLE DECIDE_QEMU_NAME)
+  if(NOT ${name})
+    message(FATAL_ERROR "${CMAKE_PARENT_LIST_FILE} sets no ${name}")
+  endif()
+endforeach()
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${DECIDE_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${DECIDE_TRIPLE}-g++)

@@ -24,6 +24,23 @@ if(NOT decide_changelog MATCHES "${decide_trailer_regex}")
 endif()
 set(decide_changelog_maintainer "${CMAKE_MATCH_1} <${CMAKE_MATCH_2}>")
 set(decide_changelog_date "${CMAKE_MATCH_3}")
+# Its parts: the man page is dated by them, and without git the packages are.
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(decide_changelog_date MATCHES
+   "^[A-Z][a-z][a-z], +([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([+-])([0-9][0-9])([0-9][0-9])$")
+  list(FIND months "${CMAKE_MATCH_2}" month)
+endif()
+if(NOT month GREATER_EQUAL 0)
+  message(FATAL_ERROR "packaging/changelog's newest date is not as "
+    "'Sun, 20 Dec 2026 00:00:00 +0000', but '${decide_changelog_date}'")
+endif()
+# The day and the year as written, the month from 0 (January); the time and
+# the offset from UTC as seconds.
+set(decide_changelog_day ${CMAKE_MATCH_1})
+set(decide_changelog_month ${month})
+set(decide_changelog_year ${CMAKE_MATCH_3})
+math(EXPR decide_changelog_seconds "3600 * ${CMAKE_MATCH_4} + 60 * ${CMAKE_MATCH_5} + ${CMAKE_MATCH_6}")
+math(EXPR decide_changelog_offset "(${CMAKE_MATCH_7}1) * (3600 * ${CMAKE_MATCH_8} + 60 * ${CMAKE_MATCH_9})")
 
 # Who the packages name: Maintainer in the .deb and its changelog, Packager in
 # the RPM, and Vendor there without the address. A packager sets their own;
@@ -58,7 +75,7 @@ decide_write(${PROJECT_BINARY_DIR}/changelog
   "${before}\n -- ${decide_maintainer}  ${decide_changelog_date}\n${after}")
 
 # The same entries as RPM writes them, newest first: "* Sun Dec 20 2026
-# Name <address> - 1.0.0-1", then the items as "- " lines. A % would start
+# Name <address> - VERSION-1", then the items as "- " lines. A % would start
 # a macro there.
 set(rpm_changelog "")
 set(rest "${decide_changelog}")
@@ -125,23 +142,15 @@ else()
   if(NOT failed AND commit_date MATCHES "^[0-9]+$")
     set(DECIDE_SOURCE_DATE_EPOCH ${commit_date})
   else()
-    # "Sun, 20 Dec 2026 00:00:00 +0000" in seconds: the days since 1970 by
-    # the civil calendar, its years begun in March so that February's leap
-    # day ends them, then the time, less the offset from UTC.
-    set(months Mar Apr May Jun Jul Aug Sep Oct Nov Dec Jan Feb)
-    if(decide_changelog_date MATCHES
-       "^[A-Z][a-z][a-z], +([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([+-])([0-9][0-9])([0-9][0-9])$")
-      list(FIND months "${CMAKE_MATCH_2}" month)
-    endif()
-    if(NOT month GREATER_EQUAL 0)
-      message(FATAL_ERROR "packaging/changelog's newest date is not as "
-        "'Sun, 20 Dec 2026 00:00:00 +0000', but '${decide_changelog_date}'")
-    endif()
-    math(EXPR year "${CMAKE_MATCH_3} - ${month} / 10")
+    # The newest entry's date in seconds: the days since 1970 by the civil
+    # calendar, its years begun in March so that February's leap day ends
+    # them, then the time, less the offset from UTC.
+    math(EXPR month "(${decide_changelog_month} + 10) % 12")
+    math(EXPR year "${decide_changelog_year} - ${month} / 10")
     math(EXPR days "365 * ${year} + ${year} / 4 - ${year} / 100 + ${year} / 400
-                    + (153 * ${month} + 2) / 5 + ${CMAKE_MATCH_1} - 1 - 719468")
-    math(EXPR DECIDE_SOURCE_DATE_EPOCH "86400 * ${days} + 3600 * ${CMAKE_MATCH_4} + 60 * ${CMAKE_MATCH_5}
-      + ${CMAKE_MATCH_6} - (${CMAKE_MATCH_7}1) * (3600 * ${CMAKE_MATCH_8} + 60 * ${CMAKE_MATCH_9})")
+                    + (153 * ${month} + 2) / 5 + ${decide_changelog_day} - 1 - 719468")
+    math(EXPR DECIDE_SOURCE_DATE_EPOCH
+      "86400 * ${days} + ${decide_changelog_seconds} - ${decide_changelog_offset}")
     message(WARNING "Neither git nor a `git archive` tarball tells the last commit's date: "
       "the packages are dated as packaging/changelog's newest entry, "
       "and differ from those of a git checkout")
@@ -186,14 +195,22 @@ if(WIN32)
   install(FILES LICENSE DESTINATION . COMPONENT license)
 else()
   install(TARGETS decide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  # The man page with the version and the description of project(), dated
+  # by the changelog's newest entry: the same page wherever and whenever it
+  # is built.
+  math(EXPR month "${decide_changelog_month} + 1")
+  string(REGEX REPLACE "^([0-9])$" "0\\1" month "${month}")
+  string(REGEX REPLACE "^([0-9])$" "0\\1" day "${decide_changelog_day}")
+  set(decide_man_date "${decide_changelog_year}-${month}-${day}")
+  configure_file(${PROJECT_SOURCE_DIR}/man/decide.1.in ${PROJECT_BINARY_DIR}/decide.1 @ONLY)
   if(DECIDE_GZIP)
     set(manual ${PROJECT_BINARY_DIR}/decide.1.gz)
     set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
-    decide_gzip(${PROJECT_SOURCE_DIR}/man/decide.1 ${manual})
+    decide_gzip(${PROJECT_BINARY_DIR}/decide.1 ${manual})
     decide_gzip(${PROJECT_BINARY_DIR}/changelog ${changelog})
     add_custom_target(decide_documents ALL DEPENDS ${manual} ${changelog})
   else()
-    set(manual ${PROJECT_SOURCE_DIR}/man/decide.1)
+    set(manual ${PROJECT_BINARY_DIR}/decide.1)
     set(changelog "")
   endif()
   install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
@@ -252,11 +269,22 @@ set(CPACK_PACKAGE_NAME decide)
 set(CPACK_PACKAGE_VENDOR "${decide_vendor}")
 set(CPACK_PACKAGE_CONTACT "${decide_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-"decide reads six signed 64-bit integers n m k a b c from standard input,
-applies a fixed decision rule to them and writes the one integer it yields
-to standard output. It is exact on every input and starts about as fast as
-a program that does nothing.")
+# The long description is the reference debian/ folder's, which dpkg reads as
+# it stands; its summary line must be project()'s.
+set(control ${PROJECT_SOURCE_DIR}/packaging/debian/control)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${control})
+file(READ ${control} text)
+if(NOT text MATCHES "\nDescription: ([^\n]*)((\n [^\n]*)+)")
+  message(FATAL_ERROR "packaging/debian/control has no Description with a long description")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_DESCRIPTION)
+  message(FATAL_ERROR "packaging/debian/control's Description is '${CMAKE_MATCH_1}', "
+    "not project()'s '${PROJECT_DESCRIPTION}'")
+endif()
+# Each line without its leading space; " ." is an empty line.
+string(REPLACE "\n .\n" "\n\n" description "${CMAKE_MATCH_2}\n")
+string(REPLACE "\n " "\n" description "${description}")
+string(STRIP "${description}" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
@@ -274,25 +302,44 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/pre-build.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/post-build.cmake)
 
-# The architecture in each system's words, for the target, not the build machine.
-set(deb_x86_64 amd64)
-set(deb_aarch64 arm64)
-set(deb_riscv64 riscv64)
-set(deb_s390x s390x)
-set(deb_ppc64le ppc64el)
-set(deb_i686 i386)
-set(deb_armv7 armhf)
-set(deb_mips64 mips64el)
-set(rpm_armv7 armv7hl)
-set(rpm_mips64 mips64el)
-if(DEFINED deb_${DECIDE_ARCH})
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_${DECIDE_ARCH}})
+# The architecture in Debian's and RPM's words, for the target, not the build
+# machine: the toolchain file's (cmake/ARCH.cmake); without one, those of the
+# file for this processor, as its set() lines say.
+if(NOT DEFINED DECIDE_DEB_ARCH AND NOT DEFINED DECIDE_RPM_ARCH)
+  file(GLOB toolchains ${PROJECT_SOURCE_DIR}/cmake/*.cmake)
+  foreach(toolchain IN LISTS toolchains)
+    file(STRINGS ${toolchain} names REGEX "^set\\((CMAKE_SYSTEM_PROCESSOR|DECIDE_DEB_ARCH|DECIDE_RPM_ARCH) [^ ()]+\\)$")
+    if(NOT "set(CMAKE_SYSTEM_PROCESSOR ${DECIDE_ARCH})" IN_LIST names OR NOT names MATCHES "DECIDE_")
+      continue()
+    endif()
+    foreach(line IN LISTS names)
+      string(REGEX MATCH "^set\\(([^ ]+) ([^ ]+)\\)$" line "${line}")
+      set(${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endforeach()
+    if(NOT DEFINED DECIDE_DEB_ARCH OR NOT DEFINED DECIDE_RPM_ARCH)
+      message(FATAL_ERROR "${toolchain} is for ${DECIDE_ARCH}, but does not name it in both "
+        "Debian's and RPM's words: set(DECIDE_DEB_ARCH ...) and set(DECIDE_RPM_ARCH ...)")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${toolchain})
+    break()
+  endforeach()
 endif()
-if(DEFINED rpm_${DECIDE_ARCH})
-  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_${DECIDE_ARCH}})
+if(DEFINED DECIDE_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DECIDE_DEB_ARCH})
+endif()
+if(DEFINED DECIDE_RPM_ARCH)
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${DECIDE_RPM_ARCH})
 else()
   set(CPACK_RPM_PACKAGE_ARCHITECTURE ${DECIDE_ARCH})
 endif()
+
+# The same, with the version, in CMakeCache.txt, for the scripts that look for
+# a build's packages or tell its architecture.
+set(DECIDE_PACKAGE_VERSION ${PROJECT_VERSION} CACHE INTERNAL "The version in the packages' names")
+set(DECIDE_PACKAGE_ARCH ${DECIDE_ARCH} CACHE INTERNAL "The processor in the archive's name")
+set(DECIDE_PACKAGE_DEB_ARCH "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}" CACHE INTERNAL
+  "The .deb's architecture (empty: dpkg's own)")
+set(DECIDE_PACKAGE_RPM_ARCH ${CPACK_RPM_PACKAGE_ARCHITECTURE} CACHE INTERNAL "The RPM's architecture")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
