@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "scan/scan.hpp"
 #include "tests/cpu.hpp"
 #include "tests/outcome.hpp"
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/scan.hpp"
 #include "tests/cpu.hpp"
-#include "tests/program.hpp"
 
 namespace {
 
