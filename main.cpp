@@ -37,7 +37,8 @@ int wait_to_retry(int fd, long error, rt::ready what) {
 // descriptor 0 into a buffer, or serves a fixed run of bytes (for tests).
 class input {
 public:
-  input(int fd, std::span<char> buffer) : fd_(fd), buffer_(buffer) {}
+  input(int fd, std::span<char> buffer)
+      : fd_(fd), to_probe_(static_cast<long>(buffer.size())), buffer_(buffer) {}
   explicit input(std::string_view bytes) : pos_(bytes.data()), end_(pos_ + bytes.size()) {}
 
   // The next byte, 0 to 255, or -1 at the end of the input.
@@ -99,8 +100,10 @@ private:
       if (got > 0) {
         pos_ = buffer_.data();
         end_ = pos_ + got;
-        if (!probed_ && static_cast<std::size_t>(got) == buffer_.size()) {
-          probed_ = true;
+        // CPUID is slow in a virtual machine (the probe took 16 us in one), so
+        // the CPU is asked only once the input has brought a buffer's worth,
+        // in any number of reads: a pipe gives 64 KiB a read.
+        if (to_probe_ > 0 && (to_probe_ -= got) <= 0) {
           wide_ = wide_scan_usable();
         }
         return true;
@@ -115,7 +118,7 @@ private:
   const char* end_ = nullptr;
   int fd_ = -1;
   int error_ = 0;
-  bool probed_ = false; // whether the input was long enough to ask the CPU for wide vectors
+  long to_probe_ = 0; // the bytes to read before the CPU is asked, once, for wide vectors
   bool wide_ = false;
   std::span<char> buffer_;
 };

@@ -193,8 +193,7 @@ template <class Class> const char* scan_wide(const char* p, const char* e) {
   return scan_avx2<Class>(p, e);
 }
 
-// The CPU and the kernel support AVX2. CPUID is slow in a virtual machine,
-// so it is asked only of an input long enough to fill the buffer.
+// The CPU and the kernel support AVX2.
 bool wide_scan_usable() {
   unsigned a = 0;
   unsigned b = 0;
