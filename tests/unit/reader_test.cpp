@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/unit/cpu.hpp"
+#include "scan/scan.hpp"
 #include "tests/support/outcome.hpp"
+#include "tests/unit/cpu.hpp"
 
 namespace {
 
@@ -246,9 +249,11 @@ TEST(reader, takes_a_pipe_that_delivers_one_byte_at_a_time) {
   EXPECT_FALSE(got.failed);
 }
 
-// A read that fills the buffer turns on the AVX2 scans where the kernel lists
-// AVX2; a shorter input never asks the CPU. Through a buffer of 4 KiB.
-TEST(reader, takes_the_avx2_path_once_a_read_fills_the_buffer) {
+// The AVX2 scans turn on where the kernel lists AVX2 once the input has
+// brought as many bytes as the buffer holds: in one read of a file, or in
+// the short reads of a pipe, which holds less than the buffer. A shorter
+// input never asks the CPU.
+TEST(reader, takes_the_avx2_path_once_a_buffers_worth_of_input_has_arrived) {
 #if !defined(DECIDE_AVX2) || !defined(__linux__)
   GTEST_SKIP() << "not an x86-64 Linux build with AVX2 functions";
 #else
@@ -256,17 +261,44 @@ TEST(reader, takes_the_avx2_path_once_a_read_fills_the_buffer) {
     GTEST_SKIP() << why;
   }
   const std::string values = "1 2 3 4 5 6";
-  for (const auto& [size, wide] :
-       std::vector<std::pair<std::size_t, bool>>{{4095, false}, {4096, true}, {10000, true}}) {
-    const std::string text = std::string(size - values.size(), ' ') + values;
-    const int fd = ::memfd_create("decide-input", 0);
-    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
-    std::vector<char> buffer(4096);
-    reader in{input(fd, buffer)};
-    EXPECT_EQ(read_six(in).values, (std::array<std::int64_t, 6>{1, 2, 3, 4, 5, 6})) << size;
-    EXPECT_EQ(in.stream.wide(), wide) << "an input of " << size << " bytes";
-    ::close(fd);
+  const std::size_t kib = 1024;
+  struct one {
+    bool piped;
+    std::size_t buffer_size;
+    std::size_t input_size;
+    bool wide;
+  };
+  for (const one& c : std::vector<one>{{false, 4 * kib, 4 * kib - 1, false},
+                                       {false, 4 * kib, 4 * kib, true},
+                                       {false, 4 * kib, 10000, true},
+                                       {true, 512 * kib, 512 * kib - 1, false},
+                                       {true, 512 * kib, 512 * kib, true},
+                                       {true, 512 * kib, 1024 * kib + 7, true}}) {
+    const std::string text = std::string(c.input_size - values.size(), ' ') + values;
+    const std::string what = std::string(c.piped ? "a pipe of " : "a file of ") +
+                             std::to_string(c.input_size) + " bytes";
+    std::array<int, 2> ends{};
+    std::thread writer;
+    if (c.piped) {
+      ASSERT_EQ(::pipe(ends.data()), 0);
+      ASSERT_LT(static_cast<std::size_t>(::fcntl(ends[0], F_GETPIPE_SZ)), c.buffer_size);
+      writer = std::thread([&] {
+        EXPECT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(ends[1]);
+      });
+    } else {
+      ends[0] = ::memfd_create("decide-input", 0);
+      ASSERT_EQ(::write(ends[0], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      ASSERT_EQ(::lseek(ends[0], 0, SEEK_SET), 0);
+    }
+    std::vector<char> buffer(c.buffer_size);
+    reader in{input(ends[0], buffer)};
+    EXPECT_EQ(read_six(in).values, (std::array<std::int64_t, 6>{1, 2, 3, 4, 5, 6})) << what;
+    EXPECT_EQ(in.stream.wide(), c.wide) << what;
+    if (writer.joinable()) {
+      writer.join();
+    }
+    ::close(ends[0]);
   }
 #endif
 }

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/scan.hpp"
 #include "tests/unit/cpu.hpp"
-#include "tests/support/program.hpp"
 
 namespace {
 

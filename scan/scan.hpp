@@ -1,0 +1,218 @@
+// The byte classes that the reader skips in bulk, and the scans that find
+// the end of a run of one: a byte at a time, and by the vectors the build
+// has (SSE2, and AVX2 where the CPU has it, on x86-64; NEON on aarch64).
+// DECIDE_PORTABLE leaves the byte-at-a-time scan alone.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(DECIDE_PORTABLE)
+#define DECIDE_SSE2 1
+#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2 for long runs, in functions of their own, chosen once the input is seen to be long.
+#define DECIDE_AVX2 __attribute__((target("avx2")))
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+#elif defined(__aarch64__) && defined(__ARM_NEON) && !defined(DECIDE_PORTABLE)
+#define DECIDE_NEON 1
+#include <arm_neon.h>
+#endif
+
+// Unnamed, as main.cpp's own code: each program has one translation unit
+// that includes this.
+namespace {
+
+// Byte classes that the reader skips in bulk: white space, leading zeros, and
+// the digits of a value already known to be out of range. On aarch64 each is
+// a table of the bytes 0 to 63, which holds all three, for one TBL a vector.
+struct space {
+  // One compare and one bit test: the six bytes are all at or below ' '.
+  static constexpr bool has(unsigned char c) {
+    constexpr std::uint64_t set = std::uint64_t{1} << ' ' | std::uint64_t{0x1F} << '\t';
+    return c <= ' ' && (set >> c & 1U) != 0;
+  }
+#ifdef DECIDE_SSE2
+  static __m128i has(__m128i v) {
+    // Moves '\t'..'\r' to the bottom of the signed range, where one compare finds them.
+    const __m128i x = _mm_add_epi8(v, _mm_set1_epi8(0x80 - '\t'));
+    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                        _mm_cmplt_epi8(x, _mm_set1_epi8(-0x80 + '\r' - '\t' + 1)));
+  }
+#endif
+#ifdef DECIDE_AVX2
+  DECIDE_AVX2 static __m256i has(__m256i v) {
+    const __m256i x = _mm256_add_epi8(v, _mm256_set1_epi8(0x80 - '\t'));
+    return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
+                           _mm256_cmpgt_epi8(_mm256_set1_epi8(-0x80 + '\r' - '\t' + 1), x));
+  }
+#endif
+};
+
+struct zero {
+  static constexpr bool has(unsigned char c) { return c == '0'; }
+#ifdef DECIDE_SSE2
+  static __m128i has(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8('0')); }
+#endif
+#ifdef DECIDE_AVX2
+  DECIDE_AVX2 static __m256i has(__m256i v) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8('0')); }
+#endif
+};
+
+struct digit {
+  static constexpr bool has(unsigned char c) { return c >= '0' && c <= '9'; }
+#ifdef DECIDE_SSE2
+  static __m128i has(__m128i v) {
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(9)), x);
+  }
+#endif
+#ifdef DECIDE_AVX2
+  DECIDE_AVX2 static __m256i has(__m256i v) {
+    const __m256i x = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(9)), x);
+  }
+#endif
+};
+
+// The first byte in [p, e) that is not in Class, or e: one byte at a time.
+template <class Class> const char* scan_bytes(const char* p, const char* e) {
+  while (p != e && Class::has(static_cast<unsigned char>(*p))) {
+    ++p;
+  }
+  return p;
+}
+
+#ifdef DECIDE_SSE2
+// As scan_bytes, 64 bytes a step while the whole block is in the class, then
+// 16 to find the edge.
+template <class Class> const char* scan_sse2(const char* p, const char* e) {
+  const auto load = [](const char* q) {
+    return Class::has(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+  };
+  while (e - p >= 64 &&
+         _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(load(p), load(p + 16)),
+                                         _mm_and_si128(load(p + 32), load(p + 48)))) == 0xFFFF) {
+    p += 64;
+  }
+  for (; e - p >= 16; p += 16) {
+    const auto outside = static_cast<unsigned>(~_mm_movemask_epi8(load(p))) & 0xFFFFU;
+    if (outside != 0) {
+      return p + __builtin_ctz(outside);
+    }
+  }
+  return scan_bytes<Class>(p, e);
+}
+#endif
+
+#ifdef DECIDE_NEON
+// The bytes 0 to 63 that are in Class, as the table of one TBL; the bytes
+// above 63 are in no class, and TBL gives 0 for them.
+template <class Class>
+constexpr std::array<std::uint8_t, 64> neon_table = [] {
+  std::array<std::uint8_t, 64> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = Class::has(static_cast<unsigned char>(i)) ? 0xFF : 0;
+  }
+  return bytes;
+}();
+
+// As scan_sse2: 128 bytes a step while the whole block is in the class, then
+// 16 to find the edge.
+template <class Class> const char* scan_neon(const char* p, const char* e) {
+  const uint8x16x4_t table = vld1q_u8_x4(neon_table<Class>.data());
+  const auto load = [&](const char* q) {
+    return vqtbl4q_u8(table, vld1q_u8(reinterpret_cast<const std::uint8_t*>(q)));
+  };
+  while (e - p >= 128) {
+    const uint8x16_t all = vandq_u8(
+        vandq_u8(vandq_u8(load(p), load(p + 16)), vandq_u8(load(p + 32), load(p + 48))),
+        vandq_u8(vandq_u8(load(p + 64), load(p + 80)), vandq_u8(load(p + 96), load(p + 112))));
+    if (vminvq_u8(all) != 0xFF) {
+      break;
+    }
+    p += 128;
+  }
+  for (; e - p >= 16; p += 16) {
+    // Four bits a byte: the first byte outside is the lowest nibble set.
+    const std::uint64_t outside =
+        ~vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(load(p)), 4)), 0);
+    if (outside != 0) {
+      return p + __builtin_ctzll(outside) / 4;
+    }
+  }
+  return scan_bytes<Class>(p, e);
+}
+#endif
+
+// The first byte in [p, e) that is not in Class, or e, by the vectors the
+// build has; most runs are a byte or two long (one space, no leading zero),
+// so the first 16 bytes are taken one by one.
+template <class Class> const char* scan(const char* p, const char* e) {
+  for (const char* const q = e - p > 16 ? p + 16 : e; p != q; ++p) {
+    if (!Class::has(static_cast<unsigned char>(*p))) {
+      return p;
+    }
+  }
+#if defined(DECIDE_SSE2)
+  return scan_sse2<Class>(p, e);
+#elif defined(DECIDE_NEON)
+  return scan_neon<Class>(p, e);
+#else
+  return scan_bytes<Class>(p, e);
+#endif
+}
+
+#ifdef DECIDE_AVX2
+template <class Class> DECIDE_AVX2 __m256i has_wide(const char* q) {
+  return Class::has(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
+}
+
+// As scan_sse2, 128 bytes a step, for a CPU with AVX2: then the scan of a
+// long run costs no more than reading it.
+template <class Class> DECIDE_AVX2 const char* scan_avx2(const char* p, const char* e) {
+  while (e - p >= 128 &&
+         _mm256_movemask_epi8(_mm256_and_si256(
+             _mm256_and_si256(has_wide<Class>(p), has_wide<Class>(p + 32)),
+             _mm256_and_si256(has_wide<Class>(p + 64), has_wide<Class>(p + 96)))) == -1) {
+    p += 128;
+  }
+  for (; e - p >= 32; p += 32) {
+    const auto outside = ~static_cast<unsigned>(_mm256_movemask_epi8(has_wide<Class>(p)));
+    if (outside != 0) {
+      return p + __builtin_ctz(outside);
+    }
+  }
+  return scan_sse2<Class>(p, e);
+}
+
+template <class Class> const char* scan_wide(const char* p, const char* e) {
+  return scan_avx2<Class>(p, e);
+}
+
+// The CPU and the kernel support AVX2.
+bool wide_scan_usable() {
+  unsigned a = 0;
+  unsigned b = 0;
+  unsigned c = 0;
+  unsigned d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
+    return false;
+  }
+  unsigned low = 0;
+  unsigned high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0)); // the OS saves the AVX registers
+  return (low & 6U) == 6U && __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+}
+#else
+template <class Class> const char* scan_wide(const char* p, const char* e) {
+  return scan<Class>(p, e);
+}
+
+constexpr bool wide_scan_usable() { return false; }
+#endif
+
+} // namespace
