@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/unit/cpu.hpp"
 #include "tests/support/outcome.hpp"
+#include "tests/unit/cpu.hpp"
 
 namespace {
 
