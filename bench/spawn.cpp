@@ -20,8 +20,6 @@
 #include <string_view>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 double run_once(char* const* argv, const char* input) {
@@ -50,11 +48,15 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // A line on standard error that cannot be written goes unsaid: the exit
+  // status tells the failure all the same.
   if (argc < 5 || std::string_view(argv[3]) != "--") {
-    std::fputs("usage: spawn RUNS INPUT -- REFERENCE [ARGS] -- COMMAND [ARGS]\n", stderr);
+    static_cast<void>(
+        std::fputs("usage: spawn RUNS INPUT -- REFERENCE [ARGS] -- COMMAND [ARGS]\n", stderr));
     return 2;
   }
-  const int runs = std::atoi(argv[1]);
+  char* runs_end = nullptr;
+  const long runs = std::strtol(argv[1], &runs_end, 10);
   const char* input = argv[2];
   std::vector<std::vector<char*>> commands;
   for (int i = 3; i < argc; ++i) {
@@ -64,8 +66,9 @@ int main(int argc, char** argv) {
       commands.back().push_back(argv[i]);
     }
   }
-  if (commands.size() != 2 || runs < 1) {
-    std::fputs("spawn: give one reference and one command, and at least one run\n", stderr);
+  if (commands.size() != 2 || *runs_end != '\0' || runs < 1) {
+    static_cast<void>(
+        std::fputs("spawn: give one reference and one command, and at least one run\n", stderr));
     return 2;
   }
   for (auto& c : commands) {
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
   std::vector<double> reference;
   std::vector<double> command;
   std::vector<double> ratio;
-  for (int r = 0; r < runs; ++r) {
+  for (long r = 0; r < runs; ++r) {
     const bool reference_first = r % 2 == 0;
     const double first = run_once(commands[reference_first ? 0 : 1].data(), input);
     const double second = run_once(commands[reference_first ? 1 : 0].data(), input);

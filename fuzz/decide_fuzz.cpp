@@ -12,7 +12,9 @@ namespace {
 
 void require(bool ok, const char* what, const std::string& input) {
   if (!ok) {
-    std::fprintf(stderr, "decide_fuzz: %s on an input of %zu bytes\n", what, input.size());
+    // The abort stops the fuzzer on this input, whether the line is written or not.
+    static_cast<void>(
+        std::fprintf(stderr, "decide_fuzz: %s on an input of %zu bytes\n", what, input.size()));
     std::abort();
   }
 }

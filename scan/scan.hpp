@@ -24,7 +24,7 @@
 
 // Unnamed, as main.cpp's own code: each program has one translation unit
 // that includes this.
-namespace {
+namespace { // NOLINT(cert-dcl59-cpp)
 
 // Byte classes that the reader skips in bulk: white space, leading zeros, and
 // the digits of a value already known to be out of range. On aarch64 each is

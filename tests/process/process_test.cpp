@@ -4,11 +4,11 @@
 // plain input and output are in cases.cmake, for every target.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -159,19 +159,19 @@ TEST(DECIDE_SUITE, reports_a_short_write_that_cannot_go_on) {
     GTEST_SKIP() << "prlimit (util-linux) was not found";
   }
   const std::string path = testing::TempDir() + "decide-output-" + std::to_string(::getpid());
-  std::ofstream{path};
+  ASSERT_TRUE(std::ofstream(path)) << "cannot create " << path;
   // Ignored here, so in decide too: a write past the limit fails with EFBIG.
-  ::signal(SIGXFSZ, SIG_IGN);
+  EXPECT_NE(::signal(SIGXFSZ, SIG_IGN), SIG_ERR);
   std::vector<std::string> args = {"--fsize=1", "--"};
   for (const std::string& word : decide_command()) {
     args.push_back(word);
   }
   EXPECT_EQ(run("10 2 3 4 5 6", {.program = prlimit, .args = args, .stdout_path = path.c_str()}),
             (result{"", "decide: write error: File too large\n", 2}));
-  ::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_NE(::signal(SIGXFSZ, SIG_DFL), SIG_ERR);
   std::ifstream file(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "5");
-  std::remove(path.c_str());
+  EXPECT_EQ(std::remove(path.c_str()), 0) << path;
 }
 
 TEST(DECIDE_SUITE, reports_a_result_it_cannot_write) {
@@ -214,7 +214,8 @@ TEST(DECIDE_SUITE, reads_a_short_run_over_the_stale_bytes_of_a_long_one) {
 #ifndef F_SETPIPE_SZ
   GTEST_SKIP() << "no F_SETPIPE_SZ to make the pipe hold a whole buffer";
 #else
-  const std::size_t long_run = 600 * 1024; // a full read of 512 KiB, then one of the rest
+  // A full read of 512 KiB, then one of the rest.
+  const std::size_t long_run = std::size_t{600} * 1024;
   for (const std::size_t short_run : {1U, 19U, 35U, 67U, 131U}) {
     child c({.command = decide_command()});
     if (!c.hold_stdin(long_run)) {
@@ -251,7 +252,7 @@ TEST(DECIDE_SUITE, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
     return std::pair{std::string(end - values.size(), ' ') + values + rest,
                      result{"5" + rest, "", 0}};
   };
-  std::vector<std::string> sh_args = {"-c", "{ \"$0\" \"$@\"; cat; }"};
+  std::vector<std::string> sh_args = {"-c", R"({ "$0" "$@"; cat; })"};
   for (const std::string& word : decide_command()) {
     sh_args.push_back(word);
   }
@@ -271,7 +272,7 @@ TEST(DECIDE_SUITE, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
     EXPECT_EQ(run("", {.program = "/bin/sh", .args = sh_args, .stdin_path = path.c_str()}),
               expected);
   }
-  std::remove(path.c_str());
+  EXPECT_EQ(std::remove(path.c_str()), 0) << path;
 }
 
 // Every error number that Linux has words for, and numbers that no system

@@ -31,8 +31,10 @@ constexpr sock_filter unless_equal(std::uint32_t k, std::uint8_t skip) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // A line on standard error that cannot be written goes unsaid: the exit
+  // status tells the failure all the same.
   if (argc < 2) {
-    std::fputs("usage: abrt_refused command [argument...]\n", stderr);
+    static_cast<void>(std::fputs("usage: abrt_refused command [argument...]\n", stderr));
     return 2;
   }
   // The low half of the signal's word. The architecture goes unchecked: what
@@ -50,10 +52,12 @@ int main(int argc, char** argv) {
   // Without new privileges, as a filter needs when its installer is not root.
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
       ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-    std::fprintf(stderr, "abrt_refused: cannot install the filter: %s\n", std::strerror(errno));
+    static_cast<void>(std::fprintf(stderr, "abrt_refused: cannot install the filter: %s\n",
+                                   std::strerror(errno)));
     return 125;
   }
   ::execvp(argv[1], argv + 1);
-  std::fprintf(stderr, "abrt_refused: cannot run %s: %s\n", argv[1], std::strerror(errno));
+  static_cast<void>(
+      std::fprintf(stderr, "abrt_refused: cannot run %s: %s\n", argv[1], std::strerror(errno)));
   return 127;
 }

@@ -8,7 +8,7 @@
 
 #include "runtime/runtime.hpp"
 
-extern "C" std::uintptr_t __stack_chk_guard; // NOLINT(bugprone-reserved-identifier)
+extern "C" std::uintptr_t __stack_chk_guard;
 
 int main() {
   constexpr std::size_t digits = sizeof(std::uintptr_t) * CHAR_BIT / 4;

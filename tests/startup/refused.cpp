@@ -3,6 +3,8 @@
 // must end by SIGABRT after the start-up's line that names it, before main
 // runs; main says if it ran.
 
+#include <array>
+
 #include "runtime/runtime.hpp"
 
 int touch();
@@ -44,12 +46,12 @@ int touch() { return chosen(); }
 // asked) whatever the linker packs, for retype.cmake to change into one of
 // another type.
 namespace {
-constexpr char text[] = "retyped";
+constexpr std::array text = std::to_array("retyped");
 struct __attribute__((packed)) odd {
   char before;
   const char* pointer;
 };
-const volatile odd at_odd_address{'r', text};
+const volatile odd at_odd_address{'r', text.data()};
 } // namespace
 int touch() { return at_odd_address.before; }
 #endif

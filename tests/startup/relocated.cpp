@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr char text[] = "relocated\n";
-constexpr std::size_t length = sizeof text - 1;
+constexpr std::array text = std::to_array("relocated\n");
+constexpr std::size_t length = text.size() - 1;
 constexpr std::size_t count = 200;
 
 constexpr std::array<const char*, count> table = [] {
   std::array<const char*, count> pointers{};
   for (std::size_t i = 0; i < count; ++i) {
-    pointers[i] = text + i % length;
+    pointers[i] = text.data() + i % length;
   }
   return pointers;
 }();
@@ -33,6 +33,6 @@ int main() {
     out[i] = **static_cast<const char* const volatile*>(&table[i]);
   }
   rt::write(rt::standard_output, out.data(), out.size());
-  *const_cast<const char* volatile*>(&table[0]) = nullptr;
+  *const_cast<const char* volatile*>(table.data()) = nullptr;
   return 0;
 }

@@ -1,6 +1,7 @@
 // A program whose stack check fails, linked on the linux runtime: it must
 // end by SIGABRT after one line on standard error.
 
+#include <array>
 #include <cstddef>
 
 namespace {
@@ -15,8 +16,8 @@ __attribute__((noinline)) void overrun(char* bytes, std::size_t size) {
 } // namespace
 
 int main() {
-  char buffer[16];
+  std::array<char, 16> buffer;
   volatile std::size_t size = 64; // past the buffer, over the canary
-  overrun(buffer, size);
+  overrun(buffer.data(), size);
   return 0;
 }

@@ -4,9 +4,9 @@
 // DECIDE_TEST_RELRO name (a cross build's, through DECIDE_TEST_EMULATOR). The
 // other start-up programs are checked by CMake scripts.
 
-#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -32,7 +32,13 @@ std::vector<std::string> smash_command() {
 // end it: the target's, which a cross build names in DECIDE_TEST_TRAP_SIGNAL.
 int trap_signal() {
   const char* named = std::getenv("DECIDE_TEST_TRAP_SIGNAL");
-  return named != nullptr && *named != '\0' ? std::atoi(named) : DECIDE_TRAP_SIGNAL;
+  if (named == nullptr || *named == '\0') {
+    return DECIDE_TRAP_SIGNAL;
+  }
+  char* end = nullptr;
+  const long number = std::strtol(named, &end, 10);
+  EXPECT_EQ(*end, '\0') << "DECIDE_TEST_TRAP_SIGNAL is no signal number: " << named;
+  return static_cast<int>(number);
 }
 
 // Whether the programs run through an emulator, as program_command has them.
@@ -137,6 +143,7 @@ std::vector<program_run> startup_programs() {
 // The whole environment: as many variables as given.
 std::vector<std::string> environment(int variables) {
   std::vector<std::string> words;
+  words.reserve(static_cast<std::size_t>(variables));
   for (int v = 0; v < variables; ++v) {
     words.push_back("DECIDE_" + std::to_string(v) + "=x");
   }

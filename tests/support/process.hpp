@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -21,10 +21,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-extern char** environ;
-
-namespace {
 
 // A program under test: the one built with these tests, or another one (a
 // cross-built one, say) named by the environment variable variable, started
@@ -95,7 +91,8 @@ inline std::string drain(int fd) {
 class child {
 public:
   explicit child(const options& opt = {}) {
-    ::signal(SIGPIPE, SIG_IGN); // for the test itself: decide may stop reading early
+    // For the test itself: decide may stop reading early.
+    EXPECT_NE(::signal(SIGPIPE, SIG_IGN), SIG_ERR);
     std::array<int, 2> in{};
     std::array<int, 2> out{};
     std::array<int, 2> err{};
@@ -161,12 +158,14 @@ public:
         opt.program != nullptr ? std::vector<std::string>{opt.program} : opt.command;
     words.insert(words.end(), opt.args.begin(), opt.args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words) {
       argv.push_back(w.data());
     }
     argv.push_back(nullptr);
     std::vector<std::string> variables = opt.environment.value_or(std::vector<std::string>{});
     std::vector<char*> envp;
+    envp.reserve(variables.size() + 1);
     for (std::string& v : variables) {
       envp.push_back(v.data());
     }
@@ -276,5 +275,3 @@ private:
   bool waited_ = false;
   std::size_t filled_ = 0;
 };
-
-} // namespace

@@ -4,5 +4,5 @@
 
 #define main decide_main
 int main();
-#include "main.cpp"
+#include "main.cpp" // NOLINT(bugprone-suspicious-include)
 #undef main

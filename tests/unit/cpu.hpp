@@ -7,8 +7,6 @@
 #include <sstream>
 #include <string>
 
-namespace {
-
 // Why the AVX2 path cannot run here, or nullptr when /proc/cpuinfo lists avx2.
 inline const char* avx2_missing() {
 #if defined(__linux__) && defined(__x86_64__)
@@ -29,5 +27,3 @@ inline const char* avx2_missing() {
   return "not x86-64 Linux, whose /proc/cpuinfo would say whether the CPU has AVX2";
 #endif
 }
-
-} // namespace

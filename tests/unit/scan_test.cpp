@@ -71,11 +71,82 @@ bool in_class(std::size_t c, unsigned char byte) {
   return members.at(c).find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
+// A run of each length, alone and before each byte outside its class: the
+// failures, each with its line; checked counts the edges tried.
+int check_runs(const path& p, std::size_t& checked) {
+  constexpr std::array<std::size_t, 20> lengths = {0,  1,  2,  15,  16,  17,  31,  32,  33,  63,
+                                                   64, 65, 96, 127, 128, 129, 191, 255, 256, 1000};
+  int failures = 0;
+  for (std::size_t c = 0; c < members.size(); ++c) {
+    for (const std::size_t length : lengths) {
+      std::string run;
+      for (std::size_t i = 0; i < length; ++i) {
+        run += members.at(c)[i % members.at(c).size()];
+      }
+      // A run that fills the input: the scan must reach its end.
+      if (p.scans.at(c)(run.data(), run.data() + run.size()) != run.data() + run.size()) {
+        std::printf("%s %s: a run of %zu ends early\n", p.name, class_names.at(c), length);
+        ++failures;
+      }
+      // Each byte outside the class after the run, and the class again after it.
+      for (int b = 0; b < 256; ++b) {
+        if (in_class(c, static_cast<unsigned char>(b))) {
+          continue;
+        }
+        std::string input = run;
+        input += static_cast<char>(b);
+        input += run;
+        const char* const got = p.scans.at(c)(input.data(), input.data() + input.size());
+        ++checked;
+        if (got != input.data() + length) {
+          std::printf("%s %s: after a run of %zu, byte 0x%02X: stopped at %td\n", p.name,
+                      class_names.at(c), length, b, got - input.data());
+          ++failures;
+        }
+      }
+    }
+  }
+  return failures;
+}
+
+// The input's end in the middle of a buffer that a longer earlier read
+// filled with the class, as refill leaves it: the stale bytes past e are
+// no NUL that would stop a scan run past e by chance. Lengths about
+// every block size of the paths.
+int check_stale(const path& p, std::size_t& checked) {
+  constexpr std::array<std::size_t, 32> stale_lengths = {
+      0,  1,  2,  3,  16, 17, 18, 19, 32,  33,  34,  35,  48,  49,  50,  51,
+      64, 65, 66, 67, 96, 97, 98, 99, 112, 113, 114, 115, 128, 129, 130, 131};
+  int failures = 0;
+  for (std::size_t c = 0; c < members.size(); ++c) {
+    std::string earlier;
+    for (std::size_t i = 0; i < 1024; ++i) {
+      earlier += members.at(c)[i % members.at(c).size()];
+    }
+    for (const std::size_t length : stale_lengths) {
+      // A run to e, and a run to a byte outside the class just before e.
+      for (const bool edge_at_e : {false, true}) {
+        std::string buffer = earlier;
+        const std::size_t expected = edge_at_e && length > 0 ? length - 1 : length;
+        if (expected != length) {
+          buffer.at(expected) = 'x';
+        }
+        const char* const got = p.scans.at(c)(buffer.data(), buffer.data() + length);
+        ++checked;
+        if (got != buffer.data() + expected) {
+          std::printf("%s %s: %zu bytes before stale ones: stopped at %td, not %zu\n", p.name,
+                      class_names.at(c), length, got - buffer.data(), expected);
+          ++failures;
+        }
+      }
+    }
+  }
+  return failures;
+}
+
 } // namespace
 
 int main() {
-  constexpr std::array<std::size_t, 20> lengths = {0,  1,  2,  15,  16,  17,  31,  32,  33,  63,
-                                                   64, 65, 96, 127, 128, 129, 191, 255, 256, 1000};
   const std::vector<path> all = paths();
   int failures = probe_failures;
   for (const path& p : all) {
@@ -84,63 +155,8 @@ int main() {
       continue;
     }
     std::size_t checked = 0;
-    for (std::size_t c = 0; c < members.size(); ++c) {
-      for (const std::size_t length : lengths) {
-        std::string run;
-        for (std::size_t i = 0; i < length; ++i) {
-          run += members.at(c)[i % members.at(c).size()];
-        }
-        // A run that fills the input: the scan must reach its end.
-        if (p.scans.at(c)(run.data(), run.data() + run.size()) != run.data() + run.size()) {
-          std::printf("%s %s: a run of %zu ends early\n", p.name, class_names.at(c), length);
-          ++failures;
-        }
-        // Each byte outside the class after the run, and the class again after it.
-        for (int b = 0; b < 256; ++b) {
-          if (in_class(c, static_cast<unsigned char>(b))) {
-            continue;
-          }
-          std::string input = run + static_cast<char>(b) + run;
-          const char* const got = p.scans.at(c)(input.data(), input.data() + input.size());
-          ++checked;
-          if (got != input.data() + length) {
-            std::printf("%s %s: after a run of %zu, byte 0x%02X: stopped at %td\n", p.name,
-                        class_names.at(c), length, b, got - input.data());
-            ++failures;
-          }
-        }
-      }
-    }
-    // The input's end in the middle of a buffer that a longer earlier read
-    // filled with the class, as refill leaves it: the stale bytes past e are
-    // no NUL that would stop a scan run past e by chance. Lengths about
-    // every block size of the paths.
-    constexpr std::array<std::size_t, 32> stale_lengths = {
-        0,  1,  2,  3,  16, 17, 18, 19, 32,  33,  34,  35,  48,  49,  50,  51,
-        64, 65, 66, 67, 96, 97, 98, 99, 112, 113, 114, 115, 128, 129, 130, 131};
-    for (std::size_t c = 0; c < members.size(); ++c) {
-      std::string earlier;
-      for (std::size_t i = 0; i < 1024; ++i) {
-        earlier += members.at(c)[i % members.at(c).size()];
-      }
-      for (const std::size_t length : stale_lengths) {
-        // A run to e, and a run to a byte outside the class just before e.
-        for (const bool edge_at_e : {false, true}) {
-          std::string buffer = earlier;
-          const std::size_t expected = edge_at_e && length > 0 ? length - 1 : length;
-          if (expected != length) {
-            buffer.at(expected) = 'x';
-          }
-          const char* const got = p.scans.at(c)(buffer.data(), buffer.data() + length);
-          ++checked;
-          if (got != buffer.data() + expected) {
-            std::printf("%s %s: %zu bytes before stale ones: stopped at %td, not %zu\n", p.name,
-                        class_names.at(c), length, got - buffer.data(), expected);
-            ++failures;
-          }
-        }
-      }
-    }
+    failures += check_runs(p, checked);
+    failures += check_stale(p, checked);
     std::printf("ran %s: %zu edges\n", p.name, checked);
   }
   return failures == 0 ? 0 : 1;
