@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,16 +159,16 @@ std::vector<std::string> environment(int variables) {
 // shows that, and only where the page size is not fixed.
 // As_id, if not empty, is the command that runs the program as another user
 // and group, who may not reach the build's folder (a folder of mode 0700
-// above it): the program is then run by the name of a descriptor that the
-// test opened, which the kernel and the emulator, which opens the program
-// itself, take without a search of the folders on the way.
+// above it): the program and its emulator are then run by the names of
+// descriptors that the test opened, which the kernel, the emulator (which
+// opens the program itself) and a shell (for an emulator that is a script)
+// take without a search of the folders on the way.
 void expect_start_up_past_any_arguments_and_environment(const std::vector<std::string>& as_id) {
   for (const auto& [program, input, expected] : startup_programs()) {
     std::vector<std::string> command = as_id;
-    command.insert(command.end(), program.begin(), program.end());
-    const inherited_file file(as_id.empty() ? "" : program.back());
-    if (!as_id.empty()) {
-      command.back() = file.name();
+    std::list<inherited_file> files;
+    for (const std::string& word : program) {
+      command.push_back(as_id.empty() ? word : files.emplace_back(word).name());
     }
     for (int arguments = 0; arguments <= 3; ++arguments) {
       for (int variables = 0; variables <= 3; ++variables) {

@@ -48,13 +48,12 @@ inline const char* strace_unusable(const std::vector<std::string>& command, cons
 }
 
 // A file opened for a child to inherit, which it reaches by name as
-// /proc/self/fd/N whatever the folders above the file let its user search;
-// none for an empty path.
+// /proc/self/fd/N whatever the folders above the file let its user search.
 class inherited_file {
 public:
   explicit inherited_file(const std::string& path)
-      : fd_(path.empty() ? -1 : ::open(path.c_str(), O_RDONLY)) { // no O_CLOEXEC: inherited
-    EXPECT_TRUE(path.empty() || fd_ >= 0) << "cannot open " << path;
+      : fd_(::open(path.c_str(), O_RDONLY)) { // no O_CLOEXEC: inherited
+    EXPECT_GE(fd_, 0) << "cannot open " << path;
   }
   inherited_file(const inherited_file&) = delete;
   inherited_file& operator=(const inherited_file&) = delete;
