@@ -2,7 +2,10 @@
 # (CPACK_PRE_BUILD_SCRIPTS). install() sets the modes of files, but folders
 # are made as the umask lets them: 0775 under 002, 0700 under 077, which a
 # package would then give every machine. Here they are 0755.
-file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+# The folder's '[', ']', '*' and '?' escaped, which the glob would take for
+# its pattern's: a build folder may have them.
+string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${CPACK_TEMPORARY_DIRECTORY}")
+file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/*")
 set(folders "${CPACK_TEMPORARY_DIRECTORY}")
 set(programs "")
 foreach(entry IN LISTS entries)
