@@ -33,17 +33,21 @@ endfunction()
 # Whether an entry of BINFMT_FOLDER (/proc/sys/fs/binfmt_misc) runs PROGRAM.
 function(decide_binfmt_runs program folder result)
   set(${result} OFF PARENT_SCOPE)
-  if(NOT EXISTS ${folder}/status)
+  if(NOT EXISTS "${folder}/status")
     return()
   endif()
-  file(READ ${folder}/status status)
+  file(READ "${folder}/status" status)
   if(NOT status MATCHES "^enabled")
     return()
   endif()
-  file(GLOB entries ${folder}/*)
-  list(REMOVE_ITEM entries ${folder}/status ${folder}/register)
+  # The entries by name: the folder's own '[', ']', '*' or '?' escaped, which
+  # the pattern would take for its own, and out of any list, whose ';'
+  # splitting an open '[' would stop.
+  string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${folder}")
+  file(GLOB entries RELATIVE "${folder}" "${pattern}/*")
+  list(REMOVE_ITEM entries status register)
   foreach(entry IN LISTS entries)
-    file(READ ${entry} text)
+    file(READ "${folder}/${entry}" text)
     # An enabled entry of magic bytes, whose interpreter is there, or was
     # opened when it was registered (flag F).
     if(NOT text MATCHES "^enabled\n" OR NOT text MATCHES "\noffset ([0-9]+)\n"
@@ -66,7 +70,7 @@ function(decide_binfmt_runs program folder result)
       continue()
     endif()
     math(EXPR bytes "${length} / 2")
-    file(READ ${program} start OFFSET ${offset} LIMIT ${bytes} HEX)
+    file(READ "${program}" start OFFSET ${offset} LIMIT ${bytes} HEX)
     string(LENGTH "${start}" got)
     if(NOT got EQUAL length)
       continue()

@@ -306,7 +306,10 @@ set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/post-build.cmake)
 # machine: the toolchain file's (cmake/ARCH.cmake); without one, those of the
 # file for this processor, as its set() lines say.
 if(NOT DEFINED DECIDE_DEB_ARCH AND NOT DEFINED DECIDE_RPM_ARCH)
-  file(GLOB toolchains ${PROJECT_SOURCE_DIR}/cmake/*.cmake)
+  # The checkout's '[', ']', '*' and '?' escaped, which the glob would take
+  # for its pattern's.
+  string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${PROJECT_SOURCE_DIR}")
+  file(GLOB toolchains "${pattern}/cmake/*.cmake")
   foreach(toolchain IN LISTS toolchains)
     file(STRINGS ${toolchain} names REGEX "^set\\((CMAKE_SYSTEM_PROCESSOR|DECIDE_DEB_ARCH|DECIDE_RPM_ARCH) [^ ()]+\\)$")
     if(NOT "set(CMAKE_SYSTEM_PROCESSOR ${DECIDE_ARCH})" IN_LIST names OR NOT names MATCHES "DECIDE_")
@@ -354,7 +357,8 @@ if(DECIDE_RUNTIME STREQUAL "libc" AND DECIDE_LINK STREQUAL "dynamic")
   if(CMAKE_CROSSCOMPILING)
     set(CPACK_DECIDE_DEB_HOST_ARCH "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
     foreach(root IN LISTS CMAKE_SYSROOT CMAKE_FIND_ROOT_PATH)
-      file(GLOB folders LIST_DIRECTORIES true "${root}/lib" "${root}/lib64")
+      string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${root}") # no pattern of its own
+      file(GLOB folders LIST_DIRECTORIES true "${pattern}/lib" "${pattern}/lib64")
       list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${folders})
     endforeach()
   endif()

@@ -42,7 +42,10 @@ function(decide_archive package)
   if(NOT DECIDE_ZIP)
     message(FATAL_ERROR "cpack needs Info-ZIP's zip for a ZIP with its entries in a fixed order")
   endif()
-  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${parent} "${parent}/${top}/*")
+  # A glob's pattern with the path's '[', ']', '*' and '?' escaped, as in
+  # each glob below: a build folder may have them.
+  string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${parent}/${top}")
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${parent} "${pattern}/*")
   list(APPEND entries ${top})
   list(SORT entries)
   list(JOIN entries "\n" names)
@@ -68,7 +71,8 @@ function(decide_deb package)
   file(ARCHIVE_EXTRACT INPUT ${work}/data.tar.gz DESTINATION ${work}/data)
 
   # As dpkg-gencontrol counts: each file in KiB, rounded up, and 1 for a folder.
-  file(GLOB_RECURSE entries LIST_DIRECTORIES true "${work}/data/*")
+  string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${work}")
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/data/*")
   set(size 0)
   foreach(entry IN LISTS entries)
     if(IS_SYMLINK "${entry}")
@@ -95,7 +99,7 @@ function(decide_deb package)
   endif()
   file(WRITE ${work}/control/control "${control}")
   # Data only, 0644: decide has no maintainer scripts.
-  file(GLOB members RELATIVE ${work}/control "${work}/control/*")
+  file(GLOB members RELATIVE ${work}/control "${pattern}/control/*")
   list(TRANSFORM members PREPEND ./)
   decide_tar(OUTPUT ${work}/control.tar.gz DIRECTORY ${work}/control
              OPTIONS --mode=0644 PATHS ${members})

@@ -2,7 +2,17 @@
 # (CPACK_PRE_BUILD_SCRIPTS). install() sets the modes of files, but folders
 # are made as the umask lets them: 0775 under 002, 0700 under 077, which a
 # package would then give every machine. Here they are 0755.
-file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+
+# CPack's own globs take a '[' in its folder for a pattern's, and then pack
+# nothing: refused, rather than an empty package.
+if(CPACK_TEMPORARY_DIRECTORY MATCHES "\\[")
+  message(FATAL_ERROR "cpack packs nothing in a folder whose path has a '[' "
+    "(${CPACK_TEMPORARY_DIRECTORY}): build the packages in another folder")
+endif()
+# The folder's '[', ']', '*' and '?' escaped, which the glob would take for
+# its pattern's: a build folder may have them.
+string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${CPACK_TEMPORARY_DIRECTORY}")
+file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/*")
 set(folders "${CPACK_TEMPORARY_DIRECTORY}")
 set(programs "")
 foreach(entry IN LISTS entries)

@@ -10,11 +10,12 @@ function(decide_case name input out err status)
   endif()
   cmake_parse_arguments(PARSE_ARGV 5 arg "" "WINDOWS_OUT;WINDOWS_ERR;WINDOWS_STATUS" "")
   if(WINDOWS)
-    # Each field that the case gives for Windows, on its own.
+    # Each field that the case gives for Windows, on its own. Not in name,
+    # which names the case's files: cases run at once must not share them.
     foreach(field out err status)
-      string(TOUPPER ${field} name)
-      if(DEFINED arg_WINDOWS_${name})
-        set(${field} "${arg_WINDOWS_${name}}")
+      string(TOUPPER ${field} upper)
+      if(DEFINED arg_WINDOWS_${upper})
+        set(${field} "${arg_WINDOWS_${upper}}")
       endif()
     endforeach()
     string(REPLACE "\n" "\r\n" err "${err}")

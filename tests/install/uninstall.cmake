@@ -162,7 +162,8 @@ function(install_case name prefix)
     if(arg_TWICE)
       install_at("${root}" "${prefix}" "${arg_DESTDIR}" "${record}")
     endif()
-    file(STRINGS "${manifest}" installed) # for REFUSED, whose paths have no newline
+    # As UTF-8: otherwise file(STRINGS) ends a line at a byte above 127.
+    file(STRINGS "${manifest}" installed ENCODING UTF-8) # for REFUSED, whose paths have no newline
     if(NOT EXISTS "${program}")
       set_property(GLOBAL APPEND PROPERTY failures "${name}: ${program} was not installed")
       return()

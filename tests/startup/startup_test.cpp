@@ -8,6 +8,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +129,40 @@ TEST(startup, an_abort_whose_sigabrt_is_refused_ends_by_the_trap) {
             (result{"", std::string(smashed), -1, trap_signal()}));
 }
 
+// A folder that only this user may enter (mode 0700), as a build's home
+// folder may be, in the working folder, the build's; removed with what it
+// holds.
+class private_folder {
+public:
+  private_folder()
+      : path_(std::filesystem::current_path() / ("private-" + std::to_string(::getpid()))) {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+    EXPECT_TRUE(std::filesystem::create_directory(path_, error))
+        << path_ << ": " << error.message();
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, error);
+    EXPECT_FALSE(error) << path_ << ": " << error.message();
+  }
+  private_folder(const private_folder&) = delete;
+  private_folder& operator=(const private_folder&) = delete;
+  ~private_folder() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+
+  // A copy of file in the folder, with its modes.
+  [[nodiscard]] std::string copy(const std::string& file) const {
+    const std::filesystem::path to = path_ / std::filesystem::path(file).filename();
+    std::error_code error;
+    std::filesystem::copy_file(file, to, std::filesystem::copy_options::overwrite_existing, error);
+    EXPECT_FALSE(error) << file << ": " << error.message();
+    return to;
+  }
+
+private:
+  std::filesystem::path path_;
+};
+
 // Programs whose run shows that the start-up found the auxiliary vector:
 // decide, which needs AT_RANDOM, and the relro program, whose RELRO the
 // start-up protects by AT_PAGESZ where the page size is not fixed (aarch64).
@@ -157,11 +194,29 @@ std::vector<std::string> environment(int variables) {
 // value (AT_BASE's or AT_FLAGS') but past AT_PAGESZ: only the relro program
 // shows that, and only where the page size is not fixed.
 // As_id, if not empty, is the command that runs the program as another user
-// and group.
+// and group, which the folders above the build's may keep out (a home
+// folder of mode 0700): the program is then run from a copy in such a
+// folder, and it and its emulator by the names of descriptors that the test
+// opened, which the kernel, the emulator (which opens the program itself)
+// and a shell (for an emulator that is a script) take without a search of
+// the folders on the way.
 void expect_start_up_past_any_arguments_and_environment(const std::vector<std::string>& as_id) {
+  std::optional<private_folder> folder;
+  if (!as_id.empty()) {
+    folder.emplace();
+  }
   for (const auto& [program, input, expected] : startup_programs()) {
     std::vector<std::string> command = as_id;
-    command.insert(command.end(), program.begin(), program.end());
+    std::list<inherited_file> files;
+    for (const std::string& word : program) {
+      if (!folder) {
+        command.push_back(word);
+        continue;
+      }
+      // The program, the last word, from the private folder; its emulator where it is.
+      const std::string file = &word == &program.back() ? folder->copy(word) : word;
+      command.push_back(files.emplace_back(file).name());
+    }
     for (int arguments = 0; arguments <= 3; ++arguments) {
       for (int variables = 0; variables <= 3; ++variables) {
         const std::vector<std::string> args(static_cast<std::size_t>(arguments), "x");

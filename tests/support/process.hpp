@@ -47,6 +47,27 @@ inline const char* strace_unusable(const std::vector<std::string>& command, cons
   return command.size() > 1 ? "strace would see the emulator's system calls" : nullptr;
 }
 
+// A file opened for a child to inherit, which it reaches by name as
+// /proc/self/fd/N whatever the folders above the file let its user search.
+class inherited_file {
+public:
+  explicit inherited_file(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY)) { // no O_CLOEXEC: inherited
+    EXPECT_GE(fd_, 0) << "cannot open " << path;
+  }
+  inherited_file(const inherited_file&) = delete;
+  inherited_file& operator=(const inherited_file&) = delete;
+  ~inherited_file() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  [[nodiscard]] std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+private:
+  int fd_;
+};
+
 struct options {
   std::vector<std::string> command{}; // the program under test and its first words
   const char* program = nullptr;      // or this instead, with args

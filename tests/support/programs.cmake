@@ -47,10 +47,13 @@ set(decide_gtest ON)
 
 # A program of GoogleTest's tests, from SOURCES, with gtest_main and LIBS,
 # whose tests ctest names PREFIX and GoogleTest's name. Listed by running
-# it, through the emulator in a cross build.
+# it, through the emulator in a cross build. GoogleTest's TempDir() is the
+# program's build folder (TEST_TMPDIR), so that a test's files stay in the
+# build.
 function(decide_add_gtest)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;PREFIX" "SOURCES;LIBS")
   decide_add_test_program(${arg_NAME} ${arg_SOURCES})
   target_link_libraries(${arg_NAME} PRIVATE GTest::gtest_main ${arg_LIBS})
-  gtest_discover_tests(${arg_NAME} TEST_PREFIX "${arg_PREFIX}")
+  gtest_discover_tests(${arg_NAME} TEST_PREFIX "${arg_PREFIX}"
+    PROPERTIES ENVIRONMENT "TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()
