@@ -33,6 +33,9 @@ decide_case(hexadecimal "0x1F 2 3 4 5 6" "" "decide: m is not an integer\n" 1)
 decide_case(k_not_an_integer "5 2 x 4 5 6" "" "decide: k is not an integer\n" 1)
 decide_case(sign_at_end "1-" "" "decide: m is not an integer\n" 1)
 decide_case(raw_bytes_not_echoed "\\x1B[31m\\xFF 2 3 4 5 6" "" "decide: n is not an integer\n" 1)
+# Only ASCII digits and white space: not a byte-order mark, nor another script's digit.
+decide_case(byte_order_mark "\\xEF\\xBB\\xBF10 2 3 4 5 6" "" "decide: n is not an integer\n" 1)
+decide_case(arabic_indic_digit "\\xD9\\xA1 2 3 4 5 6" "" "decide: n is not an integer\n" 1)
 decide_case(n_above_max "9223372036854775808 1 2 3 4 5" ""
   "decide: n is out of range: it must lie within -9223372036854775808..9223372036854775807\n" 1)
 decide_case(n_below_min "-9223372036854775809 1 2 3 4 5" ""
