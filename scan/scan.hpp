@@ -140,14 +140,22 @@ template <class Class> constexpr word_form find_word_form() {
 
 template <class Class> constexpr word_form word_form_of = find_word_form<Class>();
 
-// The marks of the bytes of w that are outside Class, before the mask.
-template <class Class> constexpr scan_word word_marks(scan_word w) {
-  constexpr word_form form = word_form_of<Class>;
-  static_assert(form.mask != 0, "no word form for this class");
-  return ((w + form.add * word_ones) ^ w) | (w - form.low * word_ones);
-}
+// The constants of a class's word form, in every byte.
+template <class Class> struct word_constants {
+  static_assert(word_form_of<Class>.mask != 0, "no word form for this class");
+  scan_word add = word_form_of<Class>.add * word_ones;
+  scan_word low = word_form_of<Class>.low * word_ones;
+  scan_word mask = word_form_of<Class>.mask * word_ones;
+};
 
-template <class Class> constexpr scan_word word_mask = word_form_of<Class>.mask * word_ones;
+// The marks of the bytes of w that are outside Class, before the mask.
+template <class Class> constexpr scan_word word_marks(scan_word w, const word_constants<Class>& k) {
+  if constexpr (word_form_of<Class>.add == 0) {
+    return w - k.low;
+  } else {
+    return ((w + k.add) ^ w) | (w - k.low);
+  }
+}
 
 // The word at p, which is aligned: RISC-V and MIPS would split a load that
 // may not be into bytes. memcpy, so that no type is punned.
@@ -195,19 +203,32 @@ template <class Class> const char* scan_words(const char* p, const char* e) {
       return p;
     }
   }
+  word_constants<Class> k;
+  if constexpr (sizeof(scan_word) == 8) {
+    // Held in registers: a 64-bit constant takes two instructions on s390x,
+    // which GCC would repeat for each word. (i386 has too few registers.)
+    // Those that fold away (an add of 0, a mask of all ones) are left be.
+    __asm__("" : "+r"(k.low));
+    if constexpr (word_form_of<Class>.add != 0) {
+      __asm__("" : "+r"(k.add));
+    }
+    if constexpr (word_form_of<Class>.mask != 0xFF) {
+      __asm__("" : "+r"(k.mask));
+    }
+  }
   while (e - p >= word_block * word_size) {
     scan_word marked = 0;
 #pragma GCC unroll 8
     for (std::ptrdiff_t i = 0; i < word_block; ++i) {
-      marked |= word_marks<Class>(load_word(p + i * word_size));
+      marked |= word_marks(load_word(p + i * word_size), k);
     }
-    if ((marked & word_mask<Class>) != 0) {
+    if ((marked & k.mask) != 0) {
       break;
     }
     p += word_block * word_size;
   }
   for (; e - p >= word_size; p += word_size) {
-    const scan_word marked = word_marks<Class>(load_word_in_order(p)) & word_mask<Class>;
+    const scan_word marked = word_marks(load_word_in_order(p), k) & k.mask;
     if (marked != 0) {
       return p + first_marked_byte(marked);
     }
