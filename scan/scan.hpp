@@ -117,7 +117,9 @@ template <class Class> constexpr word_form find_word_form() {
     ++low;
   }
   for (unsigned add = 0; add < 256; ++add) {
-    const auto marks = [&](unsigned b) { return ((((b + add) & 0xFFU) ^ b) | ((b - low) & 0xFFU)); };
+    const auto marks = [&](unsigned b) {
+      return ((((b + add) & 0xFFU) ^ b) | ((b - low) & 0xFFU));
+    };
     unsigned inside = 0;
     bool carries = false;
     for (unsigned b = low; b < 256; ++b) {

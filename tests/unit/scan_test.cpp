@@ -119,32 +119,34 @@ int check_runs(const path& p, std::size_t& checked) {
   return failures;
 }
 
+// The class's members, cycled, over a buffer.
+template <std::size_t N> void fill(std::array<char, N>& buffer, std::size_t c) {
+  for (std::size_t i = 0; i < buffer.size(); ++i) {
+    buffer.at(i) = members.at(c)[i % members.at(c).size()];
+  }
+}
+
 // The input's end in the middle of a buffer that a longer earlier read
 // filled with the class, as refill leaves it: the stale bytes past e are
 // no NUL that would stop a scan run past e by chance. Lengths about
 // every block size of the paths, and each number of bytes past a whole word
-// (4 or 8 bytes) for the word path.
+// (4 or 8 bytes) for the word path, from each alignment within a word; a
+// run to e, and a run to a byte outside the class just before e.
 int check_stale(const path& p, std::size_t& checked) {
   constexpr std::array<std::size_t, 44> stale_lengths = {
-      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,  12,  13,  14,  15,  16, 17, 18, 19, 20, 23,
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,  19,  20,  23,
       24, 31, 32, 33, 34, 35, 48, 49, 50, 51, 64, 65, 66, 67, 96, 97, 98, 99, 112, 113, 128, 131};
   int failures = 0;
   for (std::size_t c = 0; c < members.size(); ++c) {
+    alignas(64) std::array<char, 1024> buffer{};
+    fill(buffer, c);
     for (const std::size_t length : stale_lengths) {
-      // A run to e, and a run to a byte outside the class just before e,
-      // from each alignment within a word.
       for (std::size_t offset = 0; offset < sizeof(scan_word); ++offset) {
-        for (const bool edge_at_e : {false, true}) {
-          alignas(64) std::array<char, 1024> buffer{};
-          for (std::size_t i = 0; i < buffer.size(); ++i) {
-            buffer.at(i) = members.at(c)[i % members.at(c).size()];
-          }
+        for (const std::size_t expected : {length, length > 0 ? length - 1 : length}) {
           const char* const start = buffer.data() + offset;
-          const std::size_t expected = edge_at_e && length > 0 ? length - 1 : length;
-          if (expected != length) {
-            buffer.at(offset + expected) = 'x';
-          }
+          buffer.at(offset + expected) = expected != length ? 'x' : buffer.at(offset + expected);
           const char* const got = p.scans.at(c)(start, start + length);
+          fill(buffer, c);
           ++checked;
           if (got != start + expected) {
             std::printf("%s %s: %zu bytes from offset %zu before stale ones: stopped at %td, "
@@ -159,6 +161,38 @@ int check_stale(const path& p, std::size_t& checked) {
   return failures;
 }
 
+// Where a byte at a time by has stops in [0, length) of buffer.
+template <std::size_t N>
+std::size_t stop_by_has(const std::array<char, N>& buffer, std::size_t length, std::size_t c) {
+  const std::array<bool (*)(unsigned char), 3> has = {space::has, zero::has, digit::has};
+  std::size_t stop = 0;
+  while (stop < length && has.at(c)(static_cast<unsigned char>(buffer.at(stop)))) {
+    ++stop;
+  }
+  return stop;
+}
+
+// Byte b at offset at of a run of length bytes of class c, with after (or
+// the class, where it is -1) past it: whether path p stops where a byte at a
+// time by has does, with a line where not.
+bool word_form_case(const path& p, std::size_t c, std::size_t length, std::size_t at, int b,
+                    int after) {
+  alignas(64) std::array<char, static_cast<std::size_t>(word_block) * sizeof(scan_word)> buffer{};
+  fill(buffer, c);
+  for (std::size_t i = at + 1; i < length && after >= 0; ++i) {
+    buffer.at(i) = static_cast<char>(after);
+  }
+  buffer.at(at) = static_cast<char>(b);
+  const std::size_t stop = stop_by_has(buffer, length, c);
+  const char* const got = p.scans.at(c)(buffer.data(), buffer.data() + length);
+  if (got != buffer.data() + stop) {
+    std::printf("%s %s: byte 0x%02X at %zu of %zu, then %d: stopped at %td, not %zu\n", p.name,
+                class_names.at(c), b, at, length, after, got - buffer.data(), stop);
+    return false;
+  }
+  return true;
+}
+
 // Each byte value at each offset within a word, after bytes of the class and
 // before bytes of the class or outside it (which the carries of a word form
 // must not let count): each path must stop where a byte at a time by has
@@ -170,31 +204,14 @@ int check_word_forms(const path& p, std::size_t& checked) {
   // After the byte: the class, or a byte below it, at the top of the signed
   // range, at the bottom of the unsigned top half, or the highest.
   constexpr std::array<int, 5> afters = {-1, 0, 0x7F, 0x80, 0xFF};
-  const std::array<bool (*)(unsigned char), 3> has = {space::has, zero::has, digit::has};
   int failures = 0;
   for (std::size_t c = 0; c < members.size(); ++c) {
     for (const std::size_t length : {word, block}) {
       for (std::size_t at = 0; at < word; ++at) {
         for (int b = 0; b < 256; ++b) {
           for (const int after : afters) {
-            alignas(64) std::array<char, block> buffer{};
-            for (std::size_t i = 0; i < length; ++i) {
-              buffer.at(i) = i > at && after >= 0 ? static_cast<char>(after)
-                                                  : members.at(c)[i % members.at(c).size()];
-            }
-            buffer.at(at) = static_cast<char>(b);
-            std::size_t stop = 0;
-            while (stop < length && has.at(c)(static_cast<unsigned char>(buffer.at(stop)))) {
-              ++stop;
-            }
-            const char* const got = p.scans.at(c)(buffer.data(), buffer.data() + length);
             ++checked;
-            if (got != buffer.data() + stop) {
-              std::printf("%s %s: byte 0x%02X at %zu of %zu, then %d: stopped at %td, not %zu\n",
-                          p.name, class_names.at(c), b, at, length, after, got - buffer.data(),
-                          stop);
-              ++failures;
-            }
+            failures += word_form_case(p, c, length, at, b, after) ? 0 : 1;
           }
         }
       }
@@ -218,9 +235,7 @@ int check_word_edges(const path& p, std::size_t& checked) {
   int failures = 0;
   for (std::size_t c = 0; c < members.size(); ++c) {
     alignas(64) std::array<char, 256> buffer{};
-    for (std::size_t i = 0; i < buffer.size(); ++i) {
-      buffer.at(i) = members.at(c)[i % members.at(c).size()];
-    }
+    fill(buffer, c);
     for (const std::size_t length : lengths) {
       for (std::size_t offset = 0; offset < word; ++offset) {
         char* const start = buffer.data() + offset;
@@ -250,8 +265,8 @@ int check_word_edges(const path& p, std::size_t& checked) {
 int check_last_byte(const path& p, std::size_t& checked) {
 #if __has_include(<sys/mman.h>)
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  void* const map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                         -1, 0);
+  void* const map =
+      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map == MAP_FAILED) {
     std::printf("%s: mmap failed\n", p.name);
     return 1;
