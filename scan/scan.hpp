@@ -182,10 +182,11 @@ inline scan_word load_word_in_order(const char* p) {
   return w;
 }
 
-// The index of the least significant byte with a mark in m, which is not 0:
-// the bytes below it are all ones in the bits below its lowest mark, and
-// their top bits are summed by one multiply, since a count of trailing zeros
-// is a call into libgcc on RISC-V without Zbb.
+// The index of the least significant byte with a mark in m, which is not 0.
+// Below the lowest mark every bit is set: whole bytes of 0xFF, then part of
+// the marked byte, whose top bit stays clear. One multiply sums the top bits,
+// where a count of trailing zeros would be a call into libgcc on RISC-V
+// without Zbb.
 constexpr std::ptrdiff_t first_marked_byte(scan_word m) {
   const scan_word below = (m & (0 - m)) - 1;
   return static_cast<std::ptrdiff_t>(((below >> 7U) & word_ones) * word_ones >>
@@ -197,8 +198,9 @@ constexpr std::ptrdiff_t word_block = 8;
 
 // As scan_bytes: a byte at a time to a word boundary, then word_block words a
 // step while they are all in the class (whether any byte is marked does not
-// depend on the order of the bytes), then a word at a time to find the edge,
-// and the bytes left a byte at a time. No load reaches past e.
+// depend on the order of the bytes, so these loads are never swapped), then a
+// word at a time to find the edge, and the bytes left a byte at a time. No
+// load reaches past e.
 template <class Class> const char* scan_words(const char* p, const char* e) {
   for (; p != e && reinterpret_cast<std::uintptr_t>(p) % sizeof(scan_word) != 0; ++p) {
     if (!Class::has(static_cast<unsigned char>(*p))) {
