@@ -1,10 +1,12 @@
 // The byte classes that the reader skips in bulk, and the scans that find
-// the end of a run of one: a byte at a time, and by the vectors the build
-// has (SSE2, and AVX2 where the CPU has it, on x86-64; NEON on aarch64).
-// DECIDE_PORTABLE leaves the byte-at-a-time scan alone.
+// the end of a run of one: a byte at a time, by the vectors the build has
+// (SSE2, and AVX2 where the CPU has it, on x86-64; NEON on aarch64), and a
+// word at a time where it has none. DECIDE_PORTABLE leaves the
+// byte-at-a-time scan alone.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +22,8 @@
 #elif defined(__aarch64__) && defined(__ARM_NEON) && !defined(DECIDE_PORTABLE)
 #define DECIDE_NEON 1
 #include <arm_neon.h>
+#elif !defined(DECIDE_PORTABLE)
+#define DECIDE_WORDS 1
 #endif
 
 // Unnamed, as main.cpp's own code: each program has one translation unit
@@ -86,6 +90,156 @@ template <class Class> const char* scan_bytes(const char* p, const char* e) {
   return p;
 }
 
+// ---- a word at a time ------------------------------------------------------
+// Eight bytes a step on a 64-bit target, four on a 32-bit one.
+using scan_word = std::uintptr_t;
+constexpr scan_word word_ones = ~scan_word{0} / 0xFF; // 0x01 in every byte
+constexpr auto word_size = static_cast<std::ptrdiff_t>(sizeof(scan_word));
+
+// A class as arithmetic on every byte of a word at once: ((w + add) ^ w) |
+// (w - low) leaves a bit of mask set in each byte outside the class, and
+// none in a byte inside. No byte of the class makes a carry or a borrow, so
+// the least significant byte outside is always marked, whatever the bytes
+// above it; those above may be marked or not. The constants come from has
+// when compiling, byte by byte, so has stays the one definition of a class;
+// the first add that works is taken (0 for a class of one byte, where the
+// form is only w - low).
+struct word_form {
+  unsigned low;
+  unsigned add;
+  unsigned mask;
+};
+
+template <class Class> constexpr word_form find_word_form() {
+  const auto in = [](unsigned b) { return Class::has(static_cast<unsigned char>(b)); };
+  unsigned low = 0;
+  while (!in(low)) {
+    ++low;
+  }
+  for (unsigned add = 0; add < 256; ++add) {
+    const auto marks = [&](unsigned b) {
+      return ((((b + add) & 0xFFU) ^ b) | ((b - low) & 0xFFU));
+    };
+    unsigned inside = 0;
+    bool carries = false;
+    for (unsigned b = low; b < 256; ++b) {
+      if (in(b)) {
+        carries = carries || b + add > 0xFF;
+        inside |= marks(b);
+      }
+    }
+    const unsigned mask = ~inside & 0xFFU;
+    bool every_outside_marked = !carries && mask != 0;
+    for (unsigned b = 0; b < 256; ++b) {
+      every_outside_marked = every_outside_marked && (in(b) || (marks(b) & mask) != 0);
+    }
+    if (every_outside_marked) {
+      return {low, add, mask};
+    }
+  }
+  return {0, 0, 0};
+}
+
+template <class Class> constexpr word_form word_form_of = find_word_form<Class>();
+
+// The constants of a class's word form, in every byte.
+template <class Class> struct word_constants {
+  static_assert(word_form_of<Class>.mask != 0, "no word form for this class");
+  scan_word add = word_form_of<Class>.add * word_ones;
+  scan_word low = word_form_of<Class>.low * word_ones;
+  scan_word mask = word_form_of<Class>.mask * word_ones;
+};
+
+// The marks of the bytes of w that are outside Class, before the mask.
+template <class Class> constexpr scan_word word_marks(scan_word w, const word_constants<Class>& k) {
+  if constexpr (word_form_of<Class>.add == 0) {
+    return w - k.low;
+  } else {
+    return ((w + k.add) ^ w) | (w - k.low);
+  }
+}
+
+// The word at p, which is aligned: RISC-V and MIPS would split a load that
+// may not be into bytes. memcpy, so that no type is punned.
+inline scan_word load_word(const char* p) {
+  scan_word w = 0;
+  __builtin_memcpy(&w, __builtin_assume_aligned(p, sizeof w), sizeof w);
+  return w;
+}
+
+// The same with its first byte in memory the least significant, as the
+// carries of word_marks need to find the first byte outside: swapped on a
+// big-endian target (s390x), where a load puts the first byte at the top.
+inline scan_word load_word_in_order(const char* p) {
+  const scan_word w = load_word(p);
+  if constexpr (std::endian::native == std::endian::big) {
+    if constexpr (sizeof w == 8) {
+      return static_cast<scan_word>(__builtin_bswap64(w));
+    } else {
+      return static_cast<scan_word>(__builtin_bswap32(w));
+    }
+  }
+  return w;
+}
+
+// The index of the least significant byte with a mark in m, which is not 0.
+// Below the lowest mark every bit is set: whole bytes of 0xFF, then part of
+// the marked byte, whose top bit stays clear. One multiply sums the top bits,
+// where a count of trailing zeros would be a call into libgcc on RISC-V
+// without Zbb.
+constexpr std::ptrdiff_t first_marked_byte(scan_word m) {
+  const scan_word below = (m & (0 - m)) - 1;
+  return static_cast<std::ptrdiff_t>(((below >> 7U) & word_ones) * word_ones >>
+                                     (sizeof(scan_word) * 8 - 8));
+}
+
+// The words of a step while the whole block is in the class.
+constexpr std::ptrdiff_t word_block = 8;
+
+// As scan_bytes: a byte at a time to a word boundary, then word_block words a
+// step while they are all in the class (whether any byte is marked does not
+// depend on the order of the bytes, so these loads are never swapped), then a
+// word at a time to find the edge, and the bytes left a byte at a time. No
+// load reaches past e.
+template <class Class> const char* scan_words(const char* p, const char* e) {
+  for (; p != e && reinterpret_cast<std::uintptr_t>(p) % sizeof(scan_word) != 0; ++p) {
+    if (!Class::has(static_cast<unsigned char>(*p))) {
+      return p;
+    }
+  }
+  word_constants<Class> k;
+  if constexpr (sizeof(scan_word) == 8) {
+    // Held in registers: a 64-bit constant takes two instructions on s390x,
+    // which GCC would repeat for each word. (i386 has too few registers.)
+    // Those that fold away (an add of 0, a mask of all ones) are left be.
+    __asm__("" : "+r"(k.low));
+    if constexpr (word_form_of<Class>.add != 0) {
+      __asm__("" : "+r"(k.add));
+    }
+    if constexpr (word_form_of<Class>.mask != 0xFF) {
+      __asm__("" : "+r"(k.mask));
+    }
+  }
+  while (e - p >= word_block * word_size) {
+    scan_word marked = 0;
+#pragma GCC unroll 8
+    for (std::ptrdiff_t i = 0; i < word_block; ++i) {
+      marked |= word_marks(load_word(p + i * word_size), k);
+    }
+    if ((marked & k.mask) != 0) {
+      break;
+    }
+    p += word_block * word_size;
+  }
+  for (; e - p >= word_size; p += word_size) {
+    const scan_word marked = word_marks(load_word_in_order(p), k) & k.mask;
+    if (marked != 0) {
+      return p + first_marked_byte(marked);
+    }
+  }
+  return scan_bytes<Class>(p, e);
+}
+
 #ifdef DECIDE_SSE2
 // As scan_bytes, 64 bytes a step while the whole block is in the class, then
 // 16 to find the edge.
@@ -149,7 +303,7 @@ template <class Class> const char* scan_neon(const char* p, const char* e) {
 #endif
 
 // The first byte in [p, e) that is not in Class, or e, by the vectors the
-// build has; most runs are a byte or two long (one space, no leading zero),
+// build has, or a word at a time; most runs are a byte or two long (one space, no leading zero),
 // so the first 16 bytes are taken one by one.
 template <class Class> const char* scan(const char* p, const char* e) {
   for (const char* const q = e - p > 16 ? p + 16 : e; p != q; ++p) {
@@ -161,6 +315,8 @@ template <class Class> const char* scan(const char* p, const char* e) {
   return scan_sse2<Class>(p, e);
 #elif defined(DECIDE_NEON)
   return scan_neon<Class>(p, e);
+#elif defined(DECIDE_WORDS)
+  return scan_words<Class>(p, e);
 #else
   return scan_bytes<Class>(p, e);
 #endif

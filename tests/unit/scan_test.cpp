@@ -2,15 +2,24 @@
 // own, whatever the input's length: each must stop at every byte outside its
 // class, put after a run of the class of any length, and run to the end of a
 // run that fills the input, though the bytes past the input's end are of its
-// class too. It names the paths it skips, and why. A plain
+// class too. The word path besides: each byte value at each offset within
+// a word, runs of whole words and bytes from each alignment, and a run to
+// the last byte of a buffer before a page that cannot be read. It names the
+// paths it skips, and why. A plain
 // program, so that it runs on every target, through the emulator on a cross
 // build: exit status 0, or 1 after a line for each failure.
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "scan/scan.hpp"
 #include "tests/unit/cpu.hpp"
@@ -31,7 +40,8 @@ int probe_failures = 0;
 std::vector<path> paths() {
   std::vector<path> all{
       {"bytes", {scan_bytes<space>, scan_bytes<zero>, scan_bytes<digit>}, nullptr},
-      {"scan", {scan<space>, scan<zero>, scan<digit>}, nullptr}};
+      {"scan", {scan<space>, scan<zero>, scan<digit>}, nullptr},
+      {"words", {scan_words<space>, scan_words<zero>, scan_words<digit>}, nullptr}};
 #ifdef DECIDE_SSE2
   all.push_back({"sse2", {scan_sse2<space>, scan_sse2<zero>, scan_sse2<digit>}, nullptr});
 #else
@@ -109,39 +119,185 @@ int check_runs(const path& p, std::size_t& checked) {
   return failures;
 }
 
+// The class's members, cycled, over a buffer.
+template <std::size_t N> void fill(std::array<char, N>& buffer, std::size_t c) {
+  for (std::size_t i = 0; i < buffer.size(); ++i) {
+    buffer.at(i) = members.at(c)[i % members.at(c).size()];
+  }
+}
+
 // The input's end in the middle of a buffer that a longer earlier read
 // filled with the class, as refill leaves it: the stale bytes past e are
 // no NUL that would stop a scan run past e by chance. Lengths about
-// every block size of the paths.
+// every block size of the paths, and each number of bytes past a whole word
+// (4 or 8 bytes) for the word path, from each alignment within a word; a
+// run to e, and a run to a byte outside the class just before e.
 int check_stale(const path& p, std::size_t& checked) {
-  constexpr std::array<std::size_t, 32> stale_lengths = {
-      0,  1,  2,  3,  16, 17, 18, 19, 32,  33,  34,  35,  48,  49,  50,  51,
-      64, 65, 66, 67, 96, 97, 98, 99, 112, 113, 114, 115, 128, 129, 130, 131};
+  constexpr std::array<std::size_t, 44> stale_lengths = {
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,  19,  20,  23,
+      24, 31, 32, 33, 34, 35, 48, 49, 50, 51, 64, 65, 66, 67, 96, 97, 98, 99, 112, 113, 128, 131};
   int failures = 0;
   for (std::size_t c = 0; c < members.size(); ++c) {
-    std::string earlier;
-    for (std::size_t i = 0; i < 1024; ++i) {
-      earlier += members.at(c)[i % members.at(c).size()];
-    }
+    alignas(64) std::array<char, 1024> buffer{};
+    fill(buffer, c);
     for (const std::size_t length : stale_lengths) {
-      // A run to e, and a run to a byte outside the class just before e.
-      for (const bool edge_at_e : {false, true}) {
-        std::string buffer = earlier;
-        const std::size_t expected = edge_at_e && length > 0 ? length - 1 : length;
-        if (expected != length) {
-          buffer.at(expected) = 'x';
-        }
-        const char* const got = p.scans.at(c)(buffer.data(), buffer.data() + length);
-        ++checked;
-        if (got != buffer.data() + expected) {
-          std::printf("%s %s: %zu bytes before stale ones: stopped at %td, not %zu\n", p.name,
-                      class_names.at(c), length, got - buffer.data(), expected);
-          ++failures;
+      for (std::size_t offset = 0; offset < sizeof(scan_word); ++offset) {
+        for (const std::size_t expected : {length, length > 0 ? length - 1 : length}) {
+          const char* const start = buffer.data() + offset;
+          buffer.at(offset + expected) = expected != length ? 'x' : buffer.at(offset + expected);
+          const char* const got = p.scans.at(c)(start, start + length);
+          fill(buffer, c);
+          ++checked;
+          if (got != start + expected) {
+            std::printf("%s %s: %zu bytes from offset %zu before stale ones: stopped at %td, "
+                        "not %zu\n",
+                        p.name, class_names.at(c), length, offset, got - start, expected);
+            ++failures;
+          }
         }
       }
     }
   }
   return failures;
+}
+
+// Where a byte at a time by has stops in [0, length) of buffer.
+template <std::size_t N>
+std::size_t stop_by_has(const std::array<char, N>& buffer, std::size_t length, std::size_t c) {
+  const std::array<bool (*)(unsigned char), 3> has = {space::has, zero::has, digit::has};
+  std::size_t stop = 0;
+  while (stop < length && has.at(c)(static_cast<unsigned char>(buffer.at(stop)))) {
+    ++stop;
+  }
+  return stop;
+}
+
+// Byte b at offset at of a run of length bytes of class c, with after (or
+// the class, where it is -1) past it: whether path p stops where a byte at a
+// time by has does, with a line where not.
+bool word_form_case(const path& p, std::size_t c, std::size_t length, std::size_t at, int b,
+                    int after) {
+  alignas(64) std::array<char, static_cast<std::size_t>(word_block) * sizeof(scan_word)> buffer{};
+  fill(buffer, c);
+  for (std::size_t i = at + 1; i < length && after >= 0; ++i) {
+    buffer.at(i) = static_cast<char>(after);
+  }
+  buffer.at(at) = static_cast<char>(b);
+  const std::size_t stop = stop_by_has(buffer, length, c);
+  const char* const got = p.scans.at(c)(buffer.data(), buffer.data() + length);
+  if (got != buffer.data() + stop) {
+    std::printf("%s %s: byte 0x%02X at %zu of %zu, then %d: stopped at %td, not %zu\n", p.name,
+                class_names.at(c), b, at, length, after, got - buffer.data(), stop);
+    return false;
+  }
+  return true;
+}
+
+// Each byte value at each offset within a word, after bytes of the class and
+// before bytes of the class or outside it (which the carries of a word form
+// must not let count): each path must stop where a byte at a time by has
+// stops. In a word alone, and as the first word of a block of words, so both
+// of the word path's loops see it.
+int check_word_forms(const path& p, std::size_t& checked) {
+  constexpr std::size_t word = sizeof(scan_word);
+  constexpr std::size_t block = static_cast<std::size_t>(word_block) * word;
+  // After the byte: the class, or a byte below it, at the top of the signed
+  // range, at the bottom of the unsigned top half, or the highest.
+  constexpr std::array<int, 5> afters = {-1, 0, 0x7F, 0x80, 0xFF};
+  int failures = 0;
+  for (std::size_t c = 0; c < members.size(); ++c) {
+    for (const std::size_t length : {word, block}) {
+      for (std::size_t at = 0; at < word; ++at) {
+        for (int b = 0; b < 256; ++b) {
+          for (const int after : afters) {
+            ++checked;
+            failures += word_form_case(p, c, length, at, b, after) ? 0 : 1;
+          }
+        }
+      }
+    }
+  }
+  return failures;
+}
+
+// Runs of 0 to 3 words and 0 to 7 bytes, and about a block of words, from
+// each alignment within a word, before each byte outside the class.
+int check_word_edges(const path& p, std::size_t& checked) {
+  constexpr std::size_t word = sizeof(scan_word);
+  constexpr auto block = static_cast<std::size_t>(word_block);
+  std::vector<std::size_t> lengths;
+  for (const std::size_t words : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                  block - 1, block, block + 1, 2 * block}) {
+    for (std::size_t bytes = 0; bytes < 8; ++bytes) {
+      lengths.push_back(words * word + bytes);
+    }
+  }
+  int failures = 0;
+  for (std::size_t c = 0; c < members.size(); ++c) {
+    alignas(64) std::array<char, 256> buffer{};
+    fill(buffer, c);
+    for (const std::size_t length : lengths) {
+      for (std::size_t offset = 0; offset < word; ++offset) {
+        char* const start = buffer.data() + offset;
+        const char kept = start[length];
+        for (int b = 0; b < 256; ++b) {
+          if (in_class(c, static_cast<unsigned char>(b))) {
+            continue;
+          }
+          start[length] = static_cast<char>(b);
+          const char* const got = p.scans.at(c)(start, buffer.data() + buffer.size());
+          ++checked;
+          if (got != start + length) {
+            std::printf("%s %s: a run of %zu from offset %zu, then 0x%02X: stopped at %td\n",
+                        p.name, class_names.at(c), length, offset, b, got - start);
+            ++failures;
+          }
+        }
+        start[length] = kept;
+      }
+    }
+  }
+  return failures;
+}
+
+// A run that ends at the last byte of a buffer, which a page that cannot be
+// read follows: a load past the end faults rather than passing unseen.
+int check_last_byte(const path& p, std::size_t& checked) {
+#if __has_include(<sys/mman.h>)
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* const map =
+      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) {
+    std::printf("%s: mmap failed\n", p.name);
+    return 1;
+  }
+  char* const end = static_cast<char*>(map) + page;
+  int failures = 0;
+  if (mprotect(end, page, PROT_NONE) != 0) {
+    std::printf("%s: mprotect failed\n", p.name);
+    ++failures;
+  }
+  for (std::size_t c = 0; c < members.size() && failures == 0; ++c) {
+    for (std::size_t length = 0; length <= 200; ++length) {
+      char* const start = end - length;
+      for (std::size_t i = 0; i < length; ++i) {
+        start[i] = members.at(c)[i % members.at(c).size()];
+      }
+      ++checked;
+      if (const char* const got = p.scans.at(c)(start, end); got != end) {
+        std::printf("%s %s: a run of %zu to the buffer's end: stopped at %td\n", p.name,
+                    class_names.at(c), length, got - start);
+        ++failures;
+      }
+    }
+  }
+  munmap(map, 2 * page);
+  return failures;
+#else
+  static_cast<void>(p);
+  static_cast<void>(checked);
+  return 0;
+#endif
 }
 
 } // namespace
@@ -157,6 +313,9 @@ int main() {
     std::size_t checked = 0;
     failures += check_runs(p, checked);
     failures += check_stale(p, checked);
+    failures += check_word_forms(p, checked);
+    failures += check_word_edges(p, checked);
+    failures += check_last_byte(p, checked);
     std::printf("ran %s: %zu edges\n", p.name, checked);
   }
   return failures == 0 ? 0 : 1;
