@@ -53,6 +53,9 @@ if(NOT GTest_FOUND AND NOT WIN32 AND EXISTS ${DECIDE_GTEST_SOURCES}/CMakeLists.t
   set(GTest_FOUND ON)
 endif()
 if(NOT GTest_FOUND)
+  if(NOT WIN32)
+    decide_require(OFF "GoogleTest (Debian's libgtest-dev, or its sources in ${DECIDE_GTEST_SOURCES})")
+  endif()
   if(NOT (CMAKE_CROSSCOMPILING AND WIN32))
     message(WARNING "GoogleTest was not found, nor its sources in ${DECIDE_GTEST_SOURCES} "
       "(Debian's googletest): only the end-to-end cases are built")
