@@ -104,7 +104,8 @@ endif()
 # A record of root's whose files are gone holds nothing, but the user cannot
 # write it: refused, until root drops it.
 install(root "${system}")
-file(REMOVE_RECURSE "${system}/bin" "${system}/share")
+file(REMOVE_RECURSE "${system}")
+file(MAKE_DIRECTORY "${system}")
 install(user "${home}/opt")
 expect_install_refused("cannot install: [^\n]*/install_record.cmake cannot be written \\(Permission denied\\); [^\n]*")
 file(REMOVE "${build}/install_record.cmake")
