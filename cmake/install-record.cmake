@@ -1,15 +1,24 @@
-# The record of an install, which the uninstall target undoes
-# (cmake/uninstall.cmake): the files that `cmake --install` put in place and
-# the folders that it made for them, each as a whole path with the DESTDIR,
-# and the DESTDIR, as given and resolved. CMake's own install_manifest.txt
-# cannot serve: it has a path a line, and a path may hold a newline.
+# The record of an install, which the uninstall (cmake/uninstall.cmake)
+# undoes: the files that `cmake --install` put in place and the folders that
+# it made for them, each as a whole path with the DESTDIR; the DESTDIR, as
+# given and resolved; and CMake's install_manifest files that the install
+# wrote, which the uninstall removes with the record. CMake's own
+# install_manifest.txt cannot serve: it has a path a line, and a path may
+# hold a newline.
 #
 # The install script includes this file and calls decide_install_begin before
-# its first file and decide_install_end after its last. Only a whole install
-# by cmake --install (or the install target) is recorded: not one component,
-# and not cpack's, which is no script. DECIDE_INSTALL_RECORD, given to the
-# install script, puts the record elsewhere: the tests install with one of
-# their own, so that the build's stays as it was.
+# its first file and decide_install_end after its last. An install by cmake
+# --install (or the install target) is recorded, whole or one component; not
+# cpack's, which is no script. An install again at the same place adds to the
+# record: what the last one put there and is still there stays in it.
+# DECIDE_INSTALL_RECORD, given to the install script, puts the record
+# elsewhere: the tests install with one of their own.
+#
+# No install leaves files that no record names. Before it copies anything an
+# install refuses in one line where the build's record holds an install at
+# another place that is not undone (its files would have no record left), or
+# where the record or CMake's manifest cannot be written (as after a `sudo
+# cmake --install`, for another user).
 #
 # The paths are resolved as CMake resolves them: a relative prefix or
 # DESTDIR against the folder that the install runs in. A path with a ';'
@@ -50,18 +59,57 @@ function(decide_unhex variable hex)
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Writes RECORD: DESTDIR as given and resolved, the prefix, and the files and
-# the folders, lists in hexadecimal.
-function(decide_write_record record destdir_given destdir prefix files folders)
+# Writes RECORD: DESTDIR as given and resolved, the prefix, and the files,
+# the folders and CMake's manifests, lists in hexadecimal.
+function(decide_write_record record destdir_given destdir prefix files folders manifests)
   set(text "# The install that `cmake --build BUILD --target uninstall` undoes.\n")
   foreach(name destdir_given destdir prefix)
     decide_bracket(value "${${name}}")
     string(APPEND text "set(decide_${name} ${value})\n")
   endforeach()
-  string(REPLACE ";" "\n  " files "${files}")
-  string(REPLACE ";" "\n  " folders "${folders}")
-  string(APPEND text "set(decide_files\n  ${files})\nset(decide_folders\n  ${folders})\n")
+  foreach(name files folders manifests)
+    string(REPLACE ";" "\n  " list "${${name}}")
+    string(APPEND text "set(decide_${name}\n  ${list})\n")
+  endforeach()
   file(WRITE "${record}" "${text}")
+endfunction()
+
+# Whether PATH is there, as a file, a folder or a symbolic link, even a
+# dangling one.
+function(decide_there variable path)
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    set(${variable} TRUE PARENT_SCOPE)
+  else()
+    set(${variable} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Whether this user can write FILE, as the install will: opened for appending
+# by another cmake, which reports a failure without ending this one. A file
+# that is not there yet is made and removed again. Sets VARIABLE to "" or to
+# the system's words.
+function(decide_writable variable file)
+  execute_process(COMMAND ${CMAKE_COMMAND} "-DDECIDE_WRITABLE=${file}" -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
+                  RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE why)
+  if(failed)
+    if(why MATCHES "failed to open for [a-z]+ \\(([^)\n]+)\\)")
+      set(why "${CMAKE_MATCH_1}")
+    else()
+      set(why "not writable")
+    endif()
+    set(${variable} "${why}" PARENT_SCOPE)
+  else()
+    set(${variable} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The place of an install in words: the prefix, and the DESTDIR if any.
+function(decide_place variable destdir prefix)
+  if(destdir STREQUAL "")
+    set(${variable} "${prefix}" PARENT_SCOPE)
+  else()
+    set(${variable} "${prefix} under DESTDIR=${destdir}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # Ends the install before it starts if PATH cannot be recorded.
@@ -69,16 +117,23 @@ function(decide_install_refuse path)
   string(FIND "${path}" ";" semicolon)
   string(FIND "${path}" "\\" backslash)
   if(NOT semicolon EQUAL -1)
-    message(FATAL_ERROR "decide: cannot install under '${path}': CMake cannot record a path with a ';'")
+    decide_install_refused("cannot install under '${path}': CMake cannot record a path with a ';'")
   elseif(NOT backslash EQUAL -1 AND NOT CMAKE_HOST_WIN32)
-    message(FATAL_ERROR "decide: cannot install under '${path}': CMake takes its '\\' for a '/'")
+    decide_install_refused("cannot install under '${path}': CMake takes its '\\' for a '/'")
   endif()
 endfunction()
 
-# Resolves the prefix and DESTDIR, and notes the folders that the install is
-# about to make under each of the further arguments, the destinations
-# (relative to the prefix, or whole paths).
-function(decide_install_begin record)
+# Ends the install with TEXT and what follows it, one line that CMake does not
+# wrap (it keeps a line that starts with a space as it is).
+function(decide_install_refused text)
+  message(FATAL_ERROR " decide: ${text}${ARGV1}")
+endfunction()
+
+# Resolves the prefix and DESTDIR, checks that the install can be recorded,
+# and notes the folders that the install is about to make under each of the
+# further arguments, the destinations (relative to the prefix, or whole
+# paths). MANIFEST is where CMake writes its manifest, less ".txt".
+function(decide_install_begin record manifest)
   decide_install_refuse("${CMAKE_INSTALL_PREFIX}")
   decide_install_refuse("$ENV{DESTDIR}")
   if(NOT DEFINED CMAKE_SCRIPT_MODE_FILE)
@@ -100,22 +155,57 @@ function(decide_install_begin record)
     set(destdir "${here}/${destdir}")
     set(ENV{DESTDIR} "${destdir}")
   endif()
-  if(CMAKE_INSTALL_COMPONENT)
-    return()
-  endif()
   if(DEFINED DECIDE_INSTALL_RECORD)
     set(record "${DECIDE_INSTALL_RECORD}")
   endif()
+  if(CMAKE_INSTALL_COMPONENT)
+    set(manifest "${manifest}_${CMAKE_INSTALL_COMPONENT}.txt")
+  else()
+    set(manifest "${manifest}.txt")
+  endif()
 
-  # An install again at the same place keeps the folders that the last one
-  # made there, which are still its own.
+  # An install again at the same place keeps what the last one put there and
+  # is still there, its folders among them, which are still its own. An
+  # install elsewhere would leave the last one's files with no record: not
+  # while any of them is there.
+  set(files "")
   set(folders "")
+  set(manifests "")
   if(EXISTS "${record}")
     include("${record}")
     if(decide_destdir STREQUAL destdir AND decide_prefix STREQUAL prefix)
+      foreach(hex IN LISTS decide_files)
+        decide_unhex(file ${hex})
+        decide_there(there "${file}")
+        if(there)
+          list(APPEND files ${hex})
+        endif()
+      endforeach()
       set(folders "${decide_folders}")
+      set(manifests "${decide_manifests}")
+    else()
+      foreach(hex IN LISTS decide_files)
+        decide_unhex(file ${hex})
+        decide_there(there "${file}")
+        if(there)
+          decide_place(old "${decide_destdir}" "${decide_prefix}")
+          decide_place(new "${destdir}" "${prefix}")
+          decide_install_refused("cannot install to ${new}: ${record} holds the install to ${old}, "
+            "which is not undone (uninstall it first, as whoever installed it, or install from another build folder)")
+        endif()
+      endforeach()
     endif()
   endif()
+  foreach(file IN ITEMS "${record}" "${manifest}")
+    decide_writable(why "${file}")
+    if(why)
+      decide_install_refused("cannot install: ${file} cannot be written (${why}); "
+        "an install by another user made it: uninstall that as that user, or install from a build folder of your own")
+    endif()
+  endforeach()
+  string(HEX "${manifest}" hex)
+  list(APPEND manifests ${hex})
+
   foreach(destination IN LISTS ARGN)
     if(destination STREQUAL ".")
       set(folder "${destdir}${prefix}")
@@ -137,7 +227,7 @@ function(decide_install_begin record)
     endwhile()
   endforeach()
   set_property(GLOBAL PROPERTY decide_install_record "${record}")
-  foreach(name destdir_given destdir prefix folders)
+  foreach(name destdir_given destdir prefix files folders manifests)
     set_property(GLOBAL PROPERTY decide_install_${name} "${${name}}")
   endforeach()
 endfunction()
@@ -148,12 +238,11 @@ function(decide_install_end)
   if(NOT record)
     return()
   endif()
-  foreach(name destdir_given destdir prefix folders)
+  foreach(name destdir_given destdir prefix files folders manifests)
     get_property(${name} GLOBAL PROPERTY decide_install_${name})
   endforeach()
   # The paths as installed, without the DESTDIR, split by hand: CMake's list
   # would join two paths where one has a '[' without its ']'.
-  set(files "")
   set(rest "${CMAKE_INSTALL_MANIFEST_FILES}")
   while(NOT rest STREQUAL "")
     string(FIND "${rest}" ";" at)
@@ -187,5 +276,15 @@ function(decide_install_end)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES made)
-  decide_write_record("${record}" "${destdir_given}" "${destdir}" "${prefix}" "${files}" "${made}")
+  list(REMOVE_DUPLICATES manifests)
+  decide_write_record("${record}" "${destdir_given}" "${destdir}" "${prefix}" "${files}" "${made}" "${manifests}")
 endfunction()
+
+# Run by decide_writable, in a cmake of its own.
+if(DEFINED DECIDE_WRITABLE)
+  decide_there(there "${DECIDE_WRITABLE}")
+  file(APPEND "${DECIDE_WRITABLE}" "")
+  if(NOT there)
+    file(REMOVE "${DECIDE_WRITABLE}")
+  endif()
+endif()

@@ -24,3 +24,38 @@ find_program(DECIDE_QEMU ${DECIDE_QEMU_NAME} NO_CMAKE_FIND_ROOT_PATH)
 if(DECIDE_QEMU AND NOT DEFINED CACHE{CMAKE_CROSSCOMPILING_EMULATOR})
   set(CMAKE_CROSSCOMPILING_EMULATOR ${DECIDE_QEMU})
 endif()
+
+# lld and mold as the cross compiler looks for them: GCC finds -fuse-ld=lld's
+# ld.lld and -fuse-ld=mold's ld.mold in the folders of -B, and otherwise only
+# as TRIPLE-ld.lld on PATH, which nothing installs. So the build links them in
+# a folder of its own and gives it to every link, the compiler's checks
+# among them: on top of the flags cached, as a preset gives them, or else in
+# those that CMake caches (LDFLAGS among them). A try_compile project has it
+# from the project that runs it.
+get_property(decide_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(NOT decide_in_try_compile)
+  set(decide_linkers ${CMAKE_BINARY_DIR}/linkers)
+  file(MAKE_DIRECTORY ${decide_linkers})
+  foreach(linker IN ITEMS ld.lld:ld.lld ld.mold:mold)
+    string(REPLACE ":" ";" linker ${linker})
+    list(GET linker 0 name)
+    list(GET linker 1 program)
+    find_program(DECIDE_LINKER_${program} NAMES ${program} NO_CMAKE_FIND_ROOT_PATH)
+    mark_as_advanced(DECIDE_LINKER_${program})
+    if(DECIDE_LINKER_${program})
+      file(CREATE_LINK ${DECIDE_LINKER_${program}} ${decide_linkers}/${name} SYMBOLIC)
+    endif()
+  endforeach()
+  set(decide_linkers "-B${decide_linkers}/")
+  if(DEFINED CACHE{CMAKE_EXE_LINKER_FLAGS})
+    string(FIND "$CACHE{CMAKE_EXE_LINKER_FLAGS}" "${decide_linkers}" at)
+    if(at EQUAL -1)
+      set(CMAKE_EXE_LINKER_FLAGS "$CACHE{CMAKE_EXE_LINKER_FLAGS} ${decide_linkers}")
+    endif()
+  else()
+    string(FIND "${CMAKE_EXE_LINKER_FLAGS_INIT}" "${decide_linkers}" at)
+    if(at EQUAL -1)
+      string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " ${decide_linkers}")
+    endif()
+  endif()
+endif()

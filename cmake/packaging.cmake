@@ -180,7 +180,8 @@ endif()
 include(${PROJECT_SOURCE_DIR}/cmake/install-record.cmake)
 decide_bracket(script ${PROJECT_SOURCE_DIR}/cmake/install-record.cmake)
 set(arguments "")
-foreach(argument IN ITEMS ${PROJECT_BINARY_DIR}/install_record.cmake ${decide_install_destinations})
+foreach(argument IN ITEMS ${PROJECT_BINARY_DIR}/install_record.cmake ${CMAKE_BINARY_DIR}/install_manifest
+                          ${decide_install_destinations})
   decide_bracket(argument "${argument}")
   list(APPEND arguments "${argument}")
 endforeach()
@@ -259,7 +260,9 @@ endif()
 # once they are empty: cmake --build BUILD --target uninstall, with the same
 # DESTDIR as the install. The script says why it refuses in one line and ends
 # 0; the target fails when it has not written `uninstalled`, by
-# compare_files, which says nothing.
+# compare_files, which says nothing. The build tool has the last word there
+# (Ninja's "build stopped"), so on Unix BUILD/uninstall runs the same script
+# and ends 1 after the line.
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DRECORD=install_record.cmake -DDONE=uninstalled
           -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
@@ -267,6 +270,28 @@ add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -E rm uninstalled
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   VERBATIM)
+if(CMAKE_HOST_UNIX)
+  # Each path in single quotes for sh, a quote in it as '\''.
+  foreach(name IN ITEMS CMAKE_COMMAND PROJECT_SOURCE_DIR)
+    string(REPLACE "'" "'\\''" decide_sh_${name} "${${name}}")
+  endforeach()
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/uninstall.new CONTENT [[#!/bin/sh
+# Undoes this build's install (cmake/uninstall.cmake): the uninstall target's
+# script, whose one line, when it removes nothing, is the last one said.
+# Run it as whoever installed, with the install's DESTDIR.
+set -u
+here=$(dirname -- "$0") || exit 1
+cd -- "$here" || exit 1
+rm -f uninstalled
+'@decide_sh_CMAKE_COMMAND@' -DRECORD=install_record.cmake -DDONE=uninstalled \
+  -P '@decide_sh_PROJECT_SOURCE_DIR@/cmake/uninstall.cmake' || exit 1
+[ -e uninstalled ] || exit 1
+rm -f uninstalled
+]] @ONLY)
+  file(CHMOD ${PROJECT_BINARY_DIR}/uninstall.new FILE_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  file(RENAME ${PROJECT_BINARY_DIR}/uninstall.new ${PROJECT_BINARY_DIR}/uninstall)
+endif()
 
 # ---- The packages -----------------------------------------------------------------
 

@@ -6,12 +6,15 @@
 #   cmake -DRECORD=path [-DDONE=path] -P uninstall.cmake
 #
 # It takes the install's DESTDIR: a relative one as given to the install
-# means what it meant there. Given another, or when a file of the install is
-# not there, it says so in one line, removes nothing and keeps the record.
-# With DONE it writes DONE once it has removed the files, and otherwise says
-# why in that line and ends 0: cmake -P ends with another status only after
-# an error's banner, which would bury the line. The uninstall target fails
-# when DONE is not there.
+# means what it meant there, and a '/' at the end changes nothing. Given
+# another, or when a file of the install is not there (or is a folder now),
+# it says so in one line, removes nothing and keeps the record. Once it has
+# removed the files it removes the record and CMake's manifests of the
+# install. With no record there is nothing to undo, which is no failure: it
+# says so in one line. With DONE it writes DONE when it has nothing left to
+# undo, and otherwise says why in that line and ends 0: cmake -P ends with
+# another status only after an error's banner, which would bury the line.
+# The uninstall target, and BUILD/uninstall, fail when DONE is not there.
 
 cmake_policy(VERSION 3.25) # a script run by -P has no policies of its own
 
@@ -21,13 +24,16 @@ function(decide_uninstall)
     file(REMOVE "${DONE}")
   endif()
   if(NOT EXISTS "${RECORD}")
-    decide_refuse("nothing to uninstall: this build has no record of an install (none yet, or it was undone)")
+    message(NOTICE "decide uninstall: nothing to uninstall: this build has no record of an install (none yet, or it was undone)")
+    decide_done()
     return()
   endif()
   include("${RECORD}")
 
   set(destdir "$ENV{DESTDIR}")
-  if(destdir STREQUAL decide_destdir_given)
+  decide_normal(given "${destdir}")
+  decide_normal(as_given "${decide_destdir_given}")
+  if(given STREQUAL as_given)
     set(destdir "${decide_destdir}")
   endif()
   decide_normal(wanted "${decide_destdir}")
@@ -48,17 +54,23 @@ function(decide_uninstall)
   endforeach()
   if(missing)
     decide_count(count all first missing)
-    decide_refuse("${first} is not there (of the install's ${all} files, ${count} missing): nothing removed")
+    if(IS_DIRECTORY "${first}")
+      set(what "is a folder now")
+    else()
+      set(what "is not there")
+    endif()
+    decide_refuse("${first} ${what} (of the install's ${all} files, ${count} missing): nothing removed")
     return()
   endif()
 
   set(left "")
   foreach(hex IN LISTS decide_files)
     decide_unhex(file ${hex})
-    message(STATUS "Removing ${file}")
     file(REMOVE "${file}")
     if(IS_SYMLINK "${file}" OR EXISTS "${file}") # file(REMOVE) does not say
       list(APPEND left ${hex})
+    else()
+      message(STATUS "Removing ${file}")
     endif()
   endforeach()
   if(left)
@@ -67,7 +79,7 @@ function(decide_uninstall)
     # the rights of a `sudo cmake --install` may not write it either).
     if(NOT left STREQUAL decide_files)
       decide_write_record("${RECORD}" "${decide_destdir_given}" "${decide_destdir}" "${decide_prefix}"
-                          "${left}" "${decide_folders}")
+                          "${left}" "${decide_folders}" "${decide_manifests}")
     endif()
     decide_count(count all first left)
     decide_refuse("could not remove ${first} (of the install's ${all} files, ${count} left): the record keeps them")
@@ -93,7 +105,18 @@ function(decide_uninstall)
       endif()
     endif()
   endforeach()
+  # CMake's manifests of the install: an install by another user could not
+  # write them again.
+  foreach(hex IN LISTS decide_manifests)
+    decide_unhex(manifest ${hex})
+    file(REMOVE "${manifest}")
+  endforeach()
   file(REMOVE "${RECORD}")
+  decide_done()
+endfunction()
+
+# Says that nothing is left to undo, where DONE asks.
+function(decide_done)
   if(DEFINED DONE)
     file(WRITE "${DONE}" "")
   endif()

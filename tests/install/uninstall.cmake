@@ -2,8 +2,9 @@
 # uninstall target's script, at each of the paths of the table below, each
 # in a folder of its own. Whatever else is there must stay: a file beside
 # the install, and one that is put among the installed files once they are
-# in place. The install has a record of its own, and the build's
-# install_manifest.txt, which each install writes, is put back as it was.
+# in place. The install has a record of its own, and runs a copy of the
+# build's install script that writes CMake's manifest in the scratch folder
+# (script_copy.cmake): nothing of the build's changes.
 #
 #   cmake -DBUILD=folder -DUNINSTALL=cmake/uninstall.cmake -DPROGRAM=bin/decide
 #         -DSCRATCH=folder [-DSTRACE=strace] -P uninstall.cmake
@@ -12,20 +13,25 @@
 
 cmake_policy(VERSION 3.25) # a script run by -P has no policies of its own
 
-set(manifest "${BUILD}/install_manifest.txt")
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
-if(EXISTS "${manifest}")
-  file(COPY_FILE "${manifest}" "${SCRATCH}/install_manifest.txt")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/script_copy.cmake")
+set(script "${SCRATCH}/build")
+decide_copy_install_script("${BUILD}" "${script}")
+set(manifest "${script}/install_manifest.txt")
 
 # The install's script in FOLDER, as `cmake --install` runs it there, with
-# DESTDIR in its environment ("" for none); sets status, out and err. No
-# path goes through a list, which would join two where a '[' is open.
+# DESTDIR in its environment ("" for none), of COMPONENT if given; sets
+# status, out and err. No path goes through a list, which would join two
+# where a '[' is open.
 function(install_at folder prefix destdir record)
   set(ENV{DESTDIR} "${destdir}")
-  execute_process(COMMAND ${CMAKE_COMMAND} "-DCMAKE_INSTALL_PREFIX=${prefix}"
-                          "-DDECIDE_INSTALL_RECORD=${record}" -P "${BUILD}/cmake_install.cmake"
+  set(component "")
+  if(ARGC GREATER 4) # not ARGV4 alone, which the caller's may stand for
+    set(component "-DCMAKE_INSTALL_COMPONENT=${ARGV4}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} "-DCMAKE_INSTALL_PREFIX=${prefix}" ${component}
+                          "-DDECIDE_INSTALL_RECORD=${record}" -P "${script}/cmake_install.cmake"
                   WORKING_DIRECTORY "${folder}" TIMEOUT 60 # not to hang, if it loops
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   unset(ENV{DESTDIR})
@@ -102,9 +108,13 @@ endfunction()
 #   EXISTING             the program's folder is there, empty, before the
 #                        install, so the uninstall must leave it
 #   TWICE                installs twice at the same place
+#   COMPONENT name       then installs that component again at the same place
+#   ELSEWHERE prefix     then installs at that prefix with the same record,
+#                        which must be refused, making nothing there
 #   SIBLING prefix       first installs there too, with another record
-#   ALTER how            before the uninstall, removes the program (GONE) or
-#                        makes its removal fail (DENIED, by strace)
+#   ALTER how            before the uninstall, removes the program (GONE),
+#                        puts a folder in its place (FOLDER) or makes its
+#                        removal fail (DENIED, by strace)
 #   REFUSED regex        what the uninstall's one line says after
 #                        "decide uninstall: ", refusing; then the uninstall
 #                        as it should be must remove it all
@@ -112,7 +122,7 @@ endfunction()
 # In a path ROOT is the case's folder, where the install runs: a path
 # without it is relative to that folder. The uninstall runs in another.
 function(install_case name prefix)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "TWICE;EXISTING" "DESTDIR;UNINSTALL_DESTDIR;FOREIGN;SIBLING;ALTER;REFUSED;INSTALL_REFUSED" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "TWICE;EXISTING" "DESTDIR;UNINSTALL_DESTDIR;FOREIGN;SIBLING;ALTER;REFUSED;INSTALL_REFUSED;COMPONENT;ELSEWHERE" "")
   set(root "${SCRATCH}/${name}")
   file(MAKE_DIRECTORY "${root}")
   set(beside "${root}/beside")
@@ -123,11 +133,15 @@ function(install_case name prefix)
   elseif(arg_UNINSTALL_DESTDIR STREQUAL "NONE")
     set(arg_UNINSTALL_DESTDIR "")
   endif()
-  foreach(path prefix arg_DESTDIR arg_UNINSTALL_DESTDIR arg_SIBLING)
+  foreach(path prefix arg_DESTDIR arg_UNINSTALL_DESTDIR arg_SIBLING arg_ELSEWHERE)
     string(REPLACE "ROOT" "${root}" ${path} "${${path}}")
   endforeach()
   if(arg_ALTER STREQUAL "DENIED" AND NOT STRACE)
-    message(STATUS "${name}: not run, as there is no strace")
+    if(DEFINED ENV{DECIDE_REQUIRE_ALL})
+      set_property(GLOBAL APPEND PROPERTY failures "${name}: not run, as there is no strace, and DECIDE_REQUIRE_ALL asks for every case")
+    else()
+      message(STATUS "${name}: not run, as there is no strace")
+    endif()
     return()
   endif()
 
@@ -159,11 +173,27 @@ function(install_case name prefix)
       set_property(GLOBAL APPEND PROPERTY failures "${name}: the install failed (${status}): ${err}")
       return()
     endif()
+    # As UTF-8: otherwise file(STRINGS) ends a line at a byte above 127.
+    file(STRINGS "${manifest}" installed ENCODING UTF-8) # for REFUSED, whose paths have no newline
     if(arg_TWICE)
       install_at("${root}" "${prefix}" "${arg_DESTDIR}" "${record}")
     endif()
-    # As UTF-8: otherwise file(STRINGS) ends a line at a byte above 127.
-    file(STRINGS "${manifest}" installed ENCODING UTF-8) # for REFUSED, whose paths have no newline
+    if(arg_COMPONENT)
+      install_at("${root}" "${prefix}" "${arg_DESTDIR}" "${record}" ${arg_COMPONENT})
+      if(status)
+        set_property(GLOBAL APPEND PROPERTY failures "${name}: the install of ${arg_COMPONENT} failed (${status}): ${err}")
+        return()
+      endif()
+    endif()
+    if(arg_ELSEWHERE)
+      install_at("${root}" "${arg_ELSEWHERE}" "${arg_DESTDIR}" "${record}")
+      string(REPLACE " " "[ \n]+" refused "cannot install to [^\n]*: [^\n]* holds the install to [^\n]*, which is not undone")
+      if(NOT status OR NOT err MATCHES "${refused}" OR EXISTS "${arg_ELSEWHERE}")
+        set_property(GLOBAL APPEND PROPERTY failures
+          "${name}: the install elsewhere was not refused before it made anything, but said: ${out}${err}")
+        return()
+      endif()
+    endif()
     if(NOT EXISTS "${program}")
       set_property(GLOBAL APPEND PROPERTY failures "${name}: ${program} was not installed")
       return()
@@ -182,6 +212,9 @@ function(install_case name prefix)
 
     if(arg_ALTER STREQUAL "GONE")
       file(REMOVE "${program}")
+    elseif(arg_ALTER STREQUAL "FOLDER")
+      file(REMOVE "${program}")
+      file(MAKE_DIRECTORY "${program}")
     elseif(arg_ALTER STREQUAL "DENIED")
       set(STRACED "${program}")
     endif()
@@ -197,13 +230,17 @@ function(install_case name prefix)
       if(NOT arg_ALTER STREQUAL "DENIED")
         foreach(file IN LISTS installed)
           string(REPLACE "/./" "/" file "${file}") # as a destination of "." leaves it
-          if(NOT EXISTS "${destdir}${file}" AND NOT (arg_ALTER STREQUAL "GONE" AND "${destdir}${file}" STREQUAL program))
+          if((NOT EXISTS "${destdir}${file}" OR IS_DIRECTORY "${destdir}${file}")
+             AND NOT (arg_ALTER MATCHES "^(GONE|FOLDER)$" AND "${destdir}${file}" STREQUAL program))
             set_property(GLOBAL APPEND PROPERTY failures "${name}: the refused uninstall removed ${destdir}${file}")
             return()
           endif()
         endforeach()
       endif()
-      if(arg_ALTER STREQUAL "GONE")
+      if(arg_ALTER STREQUAL "FOLDER")
+        file(REMOVE_RECURSE "${program}")
+      endif()
+      if(arg_ALTER MATCHES "^(GONE|FOLDER)$")
         install_at("${root}" "${prefix}" "${arg_DESTDIR}" "${record}")
       endif()
       uninstall("${arg_DESTDIR}" "${record}")
@@ -218,12 +255,13 @@ function(install_case name prefix)
       return()
     endif()
 
-    # Again, with another program where the install's was: nothing to undo.
+    # Again, with another program where the install's was: nothing to undo,
+    # which is no failure, and removes nothing.
     file(WRITE "${program}" "not the install's\n")
     uninstall("${arg_DESTDIR}" "${record}")
-    if(done OR NOT err MATCHES "^decide uninstall: nothing to uninstall: [^\n]*\n$")
+    if(NOT done OR NOT err MATCHES "^decide uninstall: nothing to uninstall: [^\n]*\n$" OR NOT EXISTS "${program}")
       set_property(GLOBAL APPEND PROPERTY failures
-        "${name}: a second uninstall did not refuse in one line, but said: ${out}${err}")
+        "${name}: a second uninstall did not succeed in one line, but said: ${out}${err}")
       return()
     endif()
 
@@ -262,6 +300,10 @@ install_case(relative_destdir_and_prefix "opt" DESTDIR "stage")
 install_case(hidden_file "ROOT/opt" FOREIGN HIDDEN)
 install_case(dangling_symlink "ROOT/opt" FOREIGN SYMLINK)
 install_case(installed_twice "ROOT/opt" TWICE)
+install_case(one_component_again "ROOT/opt" COMPONENT program)
+install_case(elsewhere_before_the_uninstall "ROOT/opt" ELSEWHERE "ROOT/opt-b")
+install_case(destdir_with_a_slash_at_uninstall "/usr/local" DESTDIR "ROOT/stage" UNINSTALL_DESTDIR "ROOT/stage/")
+install_case(relative_destdir_with_a_slash_at_uninstall "/usr/local" DESTDIR "stage" UNINSTALL_DESTDIR "stage/")
 install_case(empty_folder_there_before "ROOT/opt" EXISTING FOREIGN NONE)
 install_case(sibling_prefixes "ROOT/opt" SIBLING "ROOT/opt-b")
 install_case(wrong_destdir "/usr/local" DESTDIR "ROOT/stage" UNINSTALL_DESTDIR "ROOT/other"
@@ -276,16 +318,14 @@ install_case(another_relative_destdir "/usr/local" DESTDIR "stage" UNINSTALL_DES
   REFUSED "the install was under DESTDIR=[^\n]*/stage, this uninstall is under DESTDIR=stage-b: nothing removed")
 install_case(program_gone "ROOT/opt" ALTER GONE
   REFUSED "[^\n]*/opt/[^\n]* is not there \\(of the install's [0-9]+ files, 1 missing\\): nothing removed")
+install_case(program_now_a_folder "ROOT/opt" ALTER FOLDER
+  REFUSED "[^\n]*/opt/[^\n]* is a folder now \\(of the install's [0-9]+ files, 1 missing\\): nothing removed")
 install_case(removal_denied "ROOT/opt" ALTER DENIED
   REFUSED "could not remove [^\n]*/opt/[^\n]* \\(of the install's [0-9]+ files, 1 left\\): the record keeps them")
 install_case(semicolon "ROOT/opt;x" INSTALL_REFUSED "CMake cannot record a path with a ';'")
 install_case(backslash "ROOT/opt\\x" INSTALL_REFUSED "CMake takes its '\\\\' for a '/'")
+install_case(backslash_in_destdir "/usr/local" DESTDIR "ROOT/stage\\x" INSTALL_REFUSED "CMake takes its '\\\\' for a '/'")
 
-if(EXISTS "${SCRATCH}/install_manifest.txt")
-  file(COPY_FILE "${SCRATCH}/install_manifest.txt" "${manifest}")
-else()
-  file(REMOVE "${manifest}")
-endif()
 get_property(failures GLOBAL PROPERTY failures)
 if(failures)
   string(REPLACE ";" "\n" failures "${failures}")

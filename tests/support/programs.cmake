@@ -1,10 +1,16 @@
 # The tests' own programs, and GoogleTest's.
 
-# A program of the tests', from its sources.
+# A program of the tests', from its sources; DYNAMIC links it on the target's
+# C library where the emulator can be told where that is (qemu-user's -L).
 function(decide_add_test_program name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "DYNAMIC" "" "")
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE decide_warnings)
-  if(CMAKE_CROSSCOMPILING)
+  if(arg_DYNAMIC AND decide_qemu_sysroot)
+    decide_position_independent(${name})
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR};-L;${decide_qemu_sysroot}")
+  elseif(CMAKE_CROSSCOMPILING)
     # For qemu-user, which has no sysroot of its own, and wine, which has no
     # DLL of the compiler's.
     target_link_options(${name} PRIVATE -static)
@@ -12,6 +18,14 @@ function(decide_add_test_program name)
     decide_position_independent(${name})
   endif()
 endfunction()
+
+# The target's libraries, for qemu-user, where a cross build runs its programs
+# through the qemu-user that its toolchain file found (cmake/linux-cross.cmake).
+set(decide_qemu_sysroot "")
+if(CMAKE_CROSSCOMPILING AND DECIDE_QEMU AND CMAKE_CROSSCOMPILING_EMULATOR STREQUAL DECIDE_QEMU
+   AND IS_DIRECTORY "${CMAKE_FIND_ROOT_PATH}/lib")
+  set(decide_qemu_sysroot "${CMAKE_FIND_ROOT_PATH}")
+endif()
 
 # GoogleTest lists a program's tests by running it, as it is built: not
 # where this machine cannot run it (decide_not_run).
@@ -31,11 +45,17 @@ if(NOT GTest_FOUND AND NOT WIN32 AND EXISTS ${DECIDE_GTEST_SOURCES}/CMakeLists.t
   set(BUILD_GMOCK OFF)
   set(INSTALL_GTEST OFF) # nothing of it in the install or the packages
   add_subdirectory(${DECIDE_GTEST_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  # Its warnings are not this project's to fix (GCC 12 finds a false -Wrestrict).
+  # Its warnings are not this project's to fix, nor to show a packager (GCC 12
+  # finds a false -Wrestrict in it).
   set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+  target_compile_options(gtest PRIVATE -w)
+  target_compile_options(gtest_main PRIVATE -w)
   set(GTest_FOUND ON)
 endif()
 if(NOT GTest_FOUND)
+  if(NOT WIN32)
+    decide_require(OFF "GoogleTest (Debian's libgtest-dev, or its sources in ${DECIDE_GTEST_SOURCES})")
+  endif()
   if(NOT (CMAKE_CROSSCOMPILING AND WIN32))
     message(WARNING "GoogleTest was not found, nor its sources in ${DECIDE_GTEST_SOURCES} "
       "(Debian's googletest): only the end-to-end cases are built")
@@ -47,12 +67,14 @@ set(decide_gtest ON)
 
 # A program of GoogleTest's tests, from SOURCES, with gtest_main and LIBS,
 # whose tests ctest names PREFIX and GoogleTest's name. Listed by running
-# it, through the emulator in a cross build. GoogleTest's TempDir() is the
-# program's build folder (TEST_TMPDIR), so that a test's files stay in the
-# build.
+# it, through the emulator in a cross build. Linked dynamically where it can
+# be: GoogleTest calls getaddrinfo (to stream its results), which a static
+# link warns of at every program. GoogleTest's
+# TempDir() is the program's build folder (TEST_TMPDIR), so that a test's
+# files stay in the build.
 function(decide_add_gtest)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;PREFIX" "SOURCES;LIBS")
-  decide_add_test_program(${arg_NAME} ${arg_SOURCES})
+  decide_add_test_program(${arg_NAME} ${arg_SOURCES} DYNAMIC)
   target_link_libraries(${arg_NAME} PRIVATE GTest::gtest_main ${arg_LIBS})
   gtest_discover_tests(${arg_NAME} TEST_PREFIX "${arg_PREFIX}"
     PROPERTIES ENVIRONMENT "TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
