@@ -204,15 +204,18 @@ struct relocations {
 
 // A table of relocations: its size whole entries, its address given with
 // it, and all of it before the writable segments, beyond which no table
-// runs.
+// runs. Named by the tag of its size.
 [[gnu::always_inline]] inline void check_table(std::uintptr_t address, std::uintptr_t size,
                                                std::uintptr_t entry, std::uintptr_t writable,
                                                const char* name) {
   if (size % entry != 0) {
-    refuse(name, "'s size is no multiple of its entry");
+    refuse(name, " of no whole entries");
   }
-  if (size != 0 && (address == 0 || address > writable || size > writable - address)) {
-    refuse(name, "'s table runs past the read-only part");
+  if (size != 0 && address == 0) {
+    refuse(name, " without its table");
+  }
+  if (size != 0 && (address > writable || size > writable - address)) {
+    refuse(name, " past the read-only part");
   }
 }
 
@@ -234,8 +237,8 @@ struct relocations {
   const std::uintptr_t low = image.first_writable->p_vaddr;
   const std::uintptr_t last_word = image.last_writable->p_vaddr + image.last_writable->p_memsz -
                                    sizeof(std::uintptr_t);
-  check_table(found.rela, found.rela_size, sizeof(Elf64_Rela), low, "DT_RELA");
-  check_table(found.relr, found.relr_size, sizeof(std::uintptr_t), low, "DT_RELR");
+  check_table(found.rela, found.rela_size, sizeof(Elf64_Rela), low, "DT_RELASZ");
+  check_table(found.relr, found.relr_size, sizeof(std::uintptr_t), low, "DT_RELRSZ");
   const auto* r = at<const Elf64_Rela>(base + found.rela);
   for (const auto* const end = at<const Elf64_Rela>(base + found.rela + found.rela_size); r < end;
        ++r) {
