@@ -1,0 +1,73 @@
+// A program on the linux runtime that checks that its first frames have the
+// stack aligned as the ABI wants it at a call, to 16 bytes: as the kernel
+// entered it, and, where the stack can be one word off that (x86-64,
+// riscv64), entered again at _start with it so, which _start must put
+// right. It says which entry was off and exits 1, or exits 0.
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/runtime.hpp"
+
+extern "C" const char _start[]; // NOLINT: the entry point, as a place to jump to
+
+namespace {
+
+int entries = 0;
+
+// A local that the compiler aligns to 16 by the stack's own alignment,
+// assumed at entry: its address, hidden from the compiler, shows it.
+__attribute__((noinline)) bool aligned() {
+  alignas(16) volatile char probe = 0;
+  std::uintptr_t address = 0;
+  __asm__("" : "=r"(address) : "0"(&probe));
+  return address % 16 == 0;
+}
+
+// Room for the frames of a second run, with the stack that the kernel would
+// have made at its top: argc 0, no arguments, no environment, AT_RANDOM and
+// AT_NULL.
+alignas(16) std::array<std::uintptr_t, 4096> room{};
+alignas(16) std::array<unsigned char, 16> random{};
+
+[[noreturn]] void enter_again_one_word_off() {
+  std::uintptr_t* top = room.data() + room.size() - 15; // 8 bytes off 16
+  const std::array<std::uintptr_t, 7> entry = {
+      0, 0, 0, 25 /* AT_RANDOM */, reinterpret_cast<std::uintptr_t>(random.data()), 0, 0};
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    top[i] = entry[i];
+  }
+#if defined(__x86_64__)
+  __asm__ volatile("mov %0, %%rsp\n"
+                   "jmp _start\n"
+                   :
+                   : "r"(top)
+                   : "memory");
+#elif defined(__riscv)
+  __asm__ volatile("mv sp, %0\n"
+                   "j _start\n"
+                   :
+                   : "r"(top)
+                   : "memory");
+#endif
+  __builtin_trap();
+}
+
+} // namespace
+
+int main() {
+  ++entries;
+  if (!aligned()) {
+    const bool first = entries == 1;
+    rt::write(rt::standard_error,
+              first ? "misaligned as the kernel entered it\n" : "misaligned as entered again\n",
+              first ? 36 : 28);
+    return 1;
+  }
+#if defined(__x86_64__) || defined(__riscv)
+  if (entries == 1) {
+    enter_again_one_word_off();
+  }
+#endif
+  return 0;
+}
