@@ -169,33 +169,30 @@ struct relocations {
   const Elf64_Dyn* const end = first + dynamic->p_memsz / sizeof(Elf64_Dyn);
   for (const Elf64_Dyn* d = first; d < end; ++d) {
     const auto tag = static_cast<std::uint64_t>(d->d_tag);
+    if (tag < 64 && (passed >> tag & 1U) != 0) {
+      continue;
+    }
+    if (tag == DT_NULL) {
+      return found;
+    }
     const std::uint64_t value = d->d_un.d_val;
-    if (tag < 64) {
-      if ((passed >> tag & 1U) != 0) {
-        continue;
-      }
-      if (tag == DT_NULL) {
-        return found;
-      }
-      if (tag == DT_RELA) {
-        found.rela = value;
-      } else if (tag == DT_RELASZ) {
-        found.rela_size = value;
-      } else if (tag == DT_RELR) {
-        found.relr = value;
-      } else if (tag == DT_RELRSZ) {
-        found.relr_size = value;
-      } else if ((tag == DT_FLAGS && (value & DF_TEXTREL) == 0) ||
-                 (tag == DT_RELAENT && value == sizeof(Elf64_Rela)) ||
-                 (tag == DT_RELRENT && value == sizeof(std::uintptr_t)) ||
-                 ((refused_unless_0 >> tag & 1U) != 0 && value == 0)) {
-        continue;
-      } else {
-        refuse_tag(tag);
-      }
-    } else if (tag != DT_GNU_HASH && tag != DT_FLAGS_1 && tag != DT_RELACOUNT &&
-               tag != DT_VERSYM && tag != DT_VERDEF && tag != DT_VERDEFNUM &&
-               tag != DT_RELCOUNT && !sys::harmless_processor_tag(tag)) {
+    if (tag == DT_RELA) {
+      found.rela = value;
+    } else if (tag == DT_RELASZ) {
+      found.rela_size = value;
+    } else if (tag == DT_RELR) {
+      found.relr = value;
+    } else if (tag == DT_RELRSZ) {
+      found.relr_size = value;
+    } else if (tag < 64 ? (tag == DT_FLAGS && (value & DF_TEXTREL) == 0) ||
+                              (tag == DT_RELAENT && value == sizeof(Elf64_Rela)) ||
+                              (tag == DT_RELRENT && value == sizeof(std::uintptr_t)) ||
+                              ((refused_unless_0 >> tag & 1U) != 0 && value == 0)
+                        : tag == DT_GNU_HASH || tag == DT_FLAGS_1 || tag == DT_RELACOUNT ||
+                              tag == DT_VERSYM || tag == DT_VERDEF || tag == DT_VERDEFNUM ||
+                              tag == DT_RELCOUNT || sys::harmless_processor_tag(tag)) {
+      continue;
+    } else {
       refuse_tag(tag);
     }
   }
