@@ -4,12 +4,16 @@
 // riscv64), entered again at _start with it so, which _start must put
 // right. It says which entry was off and exits 1, or exits 0.
 
+#include <asm/mman.h>
+#include <elf.h>
+
 #include <array>
 #include <cstdint>
 
+#include "runtime/linux/system.hpp"
 #include "runtime/runtime.hpp"
 
-extern "C" const char _start[]; // NOLINT: the entry point, as a place to jump to
+extern "C" __attribute__((visibility("hidden"))) const Elf64_Ehdr __ehdr_start;
 
 namespace {
 
@@ -24,13 +28,29 @@ __attribute__((noinline)) bool aligned() {
   return address % 16 == 0;
 }
 
+#if defined(__x86_64__) || defined(__riscv)
 // Room for the frames of a second run, with the stack that the kernel would
 // have made at its top: argc 0, no arguments, no environment, AT_RANDOM and
 // AT_NULL.
 alignas(16) std::array<std::uintptr_t, 4096> room{};
 alignas(16) std::array<unsigned char, 16> random{};
 
+// RELRO made writable again, for the start-up to relocate once more (the
+// stack protector's GOT entry, on riscv64).
+void unprotect_relro() {
+  const auto base = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
+  const auto* headers = sys::at<const Elf64_Phdr>(base + __ehdr_start.e_phoff);
+  for (const Elf64_Phdr* h = headers; h != headers + __ehdr_start.e_phnum; ++h) {
+    if (h->p_type == PT_GNU_RELRO) {
+      const std::uintptr_t start = (base + h->p_vaddr) & ~std::uintptr_t{4095};
+      sys::call(__NR_mprotect, static_cast<long>(start),
+                static_cast<long>(base + h->p_vaddr + h->p_memsz - start), PROT_READ | PROT_WRITE);
+    }
+  }
+}
+
 [[noreturn]] void enter_again_one_word_off() {
+  unprotect_relro();
   std::uintptr_t* top = room.data() + room.size() - 15; // 8 bytes off 16
   const std::array<std::uintptr_t, 7> entry = {
       0, 0, 0, 25 /* AT_RANDOM */, reinterpret_cast<std::uintptr_t>(random.data()), 0, 0};
@@ -52,6 +72,7 @@ alignas(16) std::array<unsigned char, 16> random{};
 #endif
   __builtin_trap();
 }
+#endif
 
 } // namespace
 
