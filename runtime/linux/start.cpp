@@ -100,10 +100,6 @@ constexpr std::uint64_t dt_android_relrent = 0x6FFFE003;
     refuse("destructors (DT_FINI)");
   case DT_FINI_ARRAYSZ:
     refuse("destructors (DT_FINI_ARRAY)");
-  case DT_RELAENT:
-    refuse("DT_RELAENT other than 24");
-  case DT_RELRENT:
-    refuse("DT_RELRENT other than 8");
   default:
     break;
   }
@@ -154,15 +150,17 @@ struct relocations {
                                                        const Elf64_Phdr* dynamic) {
   relocations found;
   // The tags below 64 by a bit each: those passed over, as none needs
-  // reading (the tables that go with a size are empty where that is 0), and
-  // those looked at; any other is refused.
+  // reading (the tables that go with a size are empty where that is 0, and
+  // the walks step by the entries' own sizes, whatever DT_RELAENT and
+  // DT_RELRENT say), and those looked at; any other is refused.
   constexpr auto bit = [](std::uint64_t tag) { return std::uint64_t{1} << tag; };
   constexpr std::uint64_t passed = bit(DT_PLTGOT) | bit(DT_HASH) | bit(DT_STRTAB) |
                                    bit(DT_SYMTAB) | bit(DT_STRSZ) | bit(DT_SYMENT) |
                                    bit(DT_SONAME) | bit(DT_SYMBOLIC) | bit(DT_PLTREL) |
                                    bit(DT_DEBUG) | bit(DT_JMPREL) | bit(DT_BIND_NOW) |
                                    bit(DT_INIT_ARRAY) | bit(DT_FINI_ARRAY) |
-                                   bit(DT_PREINIT_ARRAY) | bit(DT_SYMTAB_SHNDX);
+                                   bit(DT_PREINIT_ARRAY) | bit(DT_SYMTAB_SHNDX) |
+                                   bit(DT_RELAENT) | bit(DT_RELRENT);
   constexpr std::uint64_t refused_unless_0 = bit(DT_PLTRELSZ) | bit(DT_INIT_ARRAYSZ) |
                                              bit(DT_FINI_ARRAYSZ) | bit(DT_PREINIT_ARRAYSZ);
   const auto* const first = at<const Elf64_Dyn>(base + dynamic->p_vaddr);
@@ -176,6 +174,9 @@ struct relocations {
       return found;
     }
     const std::uint64_t value = d->d_un.d_val;
+    if (tag == DT_FLAGS && (value & DF_TEXTREL) == 0) {
+      continue;
+    }
     if (tag == DT_RELA) {
       found.rela = value;
     } else if (tag == DT_RELASZ) {
@@ -184,10 +185,7 @@ struct relocations {
       found.relr = value;
     } else if (tag == DT_RELRSZ) {
       found.relr_size = value;
-    } else if (tag < 64 ? (tag == DT_FLAGS && (value & DF_TEXTREL) == 0) ||
-                              (tag == DT_RELAENT && value == sizeof(Elf64_Rela)) ||
-                              (tag == DT_RELRENT && value == sizeof(std::uintptr_t)) ||
-                              ((refused_unless_0 >> tag & 1U) != 0 && value == 0)
+    } else if (tag < 64 ? (refused_unless_0 >> tag & 1U) != 0 && value == 0
                         : tag == DT_GNU_HASH || tag == DT_FLAGS_1 || tag == DT_RELACOUNT ||
                               tag == DT_VERSYM || tag == DT_VERDEF || tag == DT_VERDEFNUM ||
                               tag == DT_RELCOUNT || sys::harmless_processor_tag(tag)) {
