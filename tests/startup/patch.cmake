@@ -10,6 +10,7 @@
 #                                 DT_NULL of the section for NULL
 #                                 (FIELD: tag, value)
 #   relr;FIRST;value;OP;VALUE     the first word of .relr.dyn
+#   rela;FIRST;offset;OP;VALUE    the place of the first entry of .rela.dyn
 #
 # where OP is = (set), + (add) or | (or in). The three architectures store
 # their fields little-endian.
@@ -153,6 +154,12 @@ elseif(kind STREQUAL "relr")
     message(FATAL_ERROR "${PROGRAM} has no .relr.dyn")
   endif()
   math(EXPR at "0x${CMAKE_MATCH_1}")
+  edit_field(${at} 8)
+elseif(kind STREQUAL "rela")
+  if(NOT elf MATCHES "\\.rela\\.dyn[ ]+RELA[ ]+[0-9a-f]+[ ]+([0-9a-f]+)")
+    message(FATAL_ERROR "${PROGRAM} has no .rela.dyn")
+  endif()
+  math(EXPR at "0x${CMAKE_MATCH_1}") # r_offset, the entry's first field
   edit_field(${at} 8)
 else()
   message(FATAL_ERROR "patch.cmake: no kind of edit ${kind}")

@@ -85,6 +85,10 @@ decide_patched_refusal(data_made_executable retype-base "header;LOAD.* RW ;flags
 decide_patched_refusal(data_made_write_and_execute_only retype-base
   "header;LOAD.* RW ;flags;=;3" "writable and executable"
   "a segment both writable and executable")
+decide_patched_refusal(stack_header_removed retype-base "header;GNU_STACK;type;=;0"
+  "has no GNU_STACK header" "no PT_GNU_STACK")
+decide_patched_refusal(dynamic_header_removed retype-base "header;DYNAMIC;type;=;0" ""
+  "no PT_DYNAMIC")
 # The dynamic section: its end, its flags, a tag that nothing here knows.
 decide_patched_refusal(dynamic_section_unended retype-base "dynamic;NULL;tag;=;21" ""
   "no DT_NULL in the dynamic section")
@@ -103,11 +107,16 @@ decide_patched_refusal(rela_size_one_entry_past_its_table retype-base
   "dynamic;RELASZ;value;+;24" "" "relocation type [0-9]+|a relocation outside the writable segments")
 decide_patched_refusal(rela_size_without_its_table retype-base "dynamic;RELA;tag;=;21" ""
   "DT_RELASZ without its table")
+# A relocation of a place in the ELF header, which is read-only.
+decide_patched_refusal(rela_outside_the_writable_segments retype-base "rela;FIRST;offset;=;16" ""
+  "a relocation outside the writable segments")
 # The packed relocations' table (DT_RELR), where the linker packs them: an
 # address first, and the same as DT_RELA's; under Android's tags.
 if(TARGET relocated-packed)
   decide_patched_refusal(relr_begins_with_a_bitmap relocated-packed "relr;FIRST;value;|;1" ""
     "DT_RELR begins with a bitmap")
+  decide_patched_refusal(relr_outside_the_writable_segments relocated-packed
+    "relr;FIRST;value;=;16" "" "a relocation outside the writable segments")
   decide_patched_refusal(relr_size_of_no_whole_entries relocated-packed
     "dynamic;RELRSZ;value;+;4" "" "DT_RELRSZ of no whole entries")
   decide_patched_refusal(relr_size_past_the_program relocated-packed
