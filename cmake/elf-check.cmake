@@ -57,6 +57,8 @@ forbid("has relocations of the old kind, without addends (DT_REL)" "\\(REL\\)|\\
 # (readelf 2.40 does not name their tags, 0x6000000f to 0x60000012)
 forbid("has relocations packed in Android's format"
        "\\((ANDROID_RELA?|Operating System specific: 600000(0f|1[0-2]))\\)")
+forbid("has relocations packed under Android's RELR tags"
+       "\\((ANDROID_RELR[A-Z]*|Operating System specific: 6fffe00[0-3])\\)")
 forbid("has PLT relocations, which need a symbol or a call" "\\(JMPREL\\)")
 if(PACKED)
   expect("has no packed relocations (DT_RELR)" "\\(RELR\\)")

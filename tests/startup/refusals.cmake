@@ -94,7 +94,7 @@ decide_patched_refusal(dynamic_section_unended retype-base "dynamic;NULL;tag;=;2
   "no DT_NULL in the dynamic section")
 decide_patched_refusal(text_relocations_flagged_alone retype-base "dynamic;FLAGS;value;|;4"
   "TEXTREL" "DF_TEXTREL")
-decide_patched_refusal(unknown_dynamic_tag retype-base "dynamic;DEBUG;tag;=;0x7ffffffd" ""
+decide_patched_refusal(unknown_dynamic_tag retype-base "dynamic;SYMENT;tag;=;0x7ffffffd" ""
   "dynamic tag 0x7ffffffd")
 # The relocations' table (DT_RELA): its size in whole entries, within the
 # read-only part, and given with its address. One entry past the table
