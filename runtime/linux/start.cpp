@@ -76,7 +76,8 @@ constexpr std::uint64_t dt_android_relasz = 0x60000012;
 constexpr std::uint64_t dt_android_relr = 0x6FFFE000;
 constexpr std::uint64_t dt_android_relrent = 0x6FFFE003;
 
-[[noreturn]] __attribute__((noinline, cold, no_stack_protector)) void refuse_tag(std::uint64_t tag) {
+[[noreturn]] __attribute__((noinline, cold, no_stack_protector)) void
+refuse_tag(std::uint64_t tag) {
   switch (tag) {
   case DT_NEEDED:
     refuse("DT_NEEDED");
@@ -154,15 +155,13 @@ struct relocations {
   // the walks step by the entries' own sizes, whatever DT_RELAENT and
   // DT_RELRENT say), and those looked at; any other is refused.
   constexpr auto bit = [](std::uint64_t tag) { return std::uint64_t{1} << tag; };
-  constexpr std::uint64_t passed = bit(DT_PLTGOT) | bit(DT_HASH) | bit(DT_STRTAB) |
-                                   bit(DT_SYMTAB) | bit(DT_STRSZ) | bit(DT_SYMENT) |
-                                   bit(DT_SONAME) | bit(DT_SYMBOLIC) | bit(DT_PLTREL) |
-                                   bit(DT_DEBUG) | bit(DT_JMPREL) | bit(DT_BIND_NOW) |
-                                   bit(DT_INIT_ARRAY) | bit(DT_FINI_ARRAY) |
-                                   bit(DT_PREINIT_ARRAY) | bit(DT_SYMTAB_SHNDX) |
-                                   bit(DT_RELAENT) | bit(DT_RELRENT);
-  constexpr std::uint64_t refused_unless_0 = bit(DT_PLTRELSZ) | bit(DT_INIT_ARRAYSZ) |
-                                             bit(DT_FINI_ARRAYSZ) | bit(DT_PREINIT_ARRAYSZ);
+  constexpr std::uint64_t passed =
+      bit(DT_PLTGOT) | bit(DT_HASH) | bit(DT_STRTAB) | bit(DT_SYMTAB) | bit(DT_STRSZ) |
+      bit(DT_SYMENT) | bit(DT_SONAME) | bit(DT_SYMBOLIC) | bit(DT_PLTREL) | bit(DT_DEBUG) |
+      bit(DT_JMPREL) | bit(DT_BIND_NOW) | bit(DT_INIT_ARRAY) | bit(DT_FINI_ARRAY) |
+      bit(DT_PREINIT_ARRAY) | bit(DT_SYMTAB_SHNDX) | bit(DT_RELAENT) | bit(DT_RELRENT);
+  constexpr std::uint64_t refused_unless_0 =
+      bit(DT_PLTRELSZ) | bit(DT_INIT_ARRAYSZ) | bit(DT_FINI_ARRAYSZ) | bit(DT_PREINIT_ARRAYSZ);
   const auto* const first = at<const Elf64_Dyn>(base + dynamic->p_vaddr);
   const Elf64_Dyn* const end = first + dynamic->p_memsz / sizeof(Elf64_Dyn);
   for (const Elf64_Dyn* d = first; d < end; ++d) {
@@ -218,6 +217,61 @@ struct relocations {
   refuse("a relocation outside the writable segments");
 }
 
+// The words that relocations may change, in the addresses of the link:
+// [low, last] for the first.
+struct writable_words {
+  std::uintptr_t low;
+  std::uintptr_t last;
+  [[gnu::always_inline]] void check(std::uintptr_t place) const {
+    if (place < low || place > last) {
+      refuse_place();
+    }
+  }
+};
+
+[[gnu::always_inline]] inline void apply_rela(std::uintptr_t base, const relocations& found,
+                                              writable_words writable) {
+  const auto* r = at<const Elf64_Rela>(base + found.rela);
+  for (const auto* const end = at<const Elf64_Rela>(base + found.rela + found.rela_size); r < end;
+       ++r) {
+    if (ELF64_R_TYPE(r->r_info) != sys::r_relative) {
+      refuse_relocation(ELF64_R_TYPE(r->r_info));
+    }
+    writable.check(r->r_offset);
+    *at<std::uintptr_t>(base + r->r_offset) = base + static_cast<std::uintptr_t>(r->r_addend);
+  }
+}
+
+// Packed: an even entry is the address of a word to relocate, and each odd
+// one a bitmap, from bit 1 up, of the words that follow the last one named,
+// so the first must be an address.
+[[gnu::always_inline]] inline void apply_relr(std::uintptr_t base, const relocations& found,
+                                              writable_words writable) {
+  constexpr std::size_t bitmap_words = sizeof(std::uintptr_t) * CHAR_BIT - 1;
+  const auto* e = at<const std::uintptr_t>(base + found.relr);
+  const auto* const end = at<const std::uintptr_t>(base + found.relr + found.relr_size);
+  if (e < end && (*e & 1U) != 0) {
+    refuse("DT_RELR begins with a bitmap");
+  }
+  std::uintptr_t next = 0;
+  for (; e < end; ++e) {
+    if ((*e & 1U) == 0) {
+      writable.check(*e);
+      *at<std::uintptr_t>(base + *e) += base;
+      next = *e + sizeof(std::uintptr_t);
+      continue;
+    }
+    std::uintptr_t place = next;
+    for (std::uintptr_t bits = *e >> 1U; bits != 0; bits >>= 1U, place += sizeof place) {
+      if ((bits & 1U) != 0) {
+        writable.check(place);
+        *at<std::uintptr_t>(base + place) += base;
+      }
+    }
+    next += bitmap_words * sizeof(std::uintptr_t);
+  }
+}
+
 // What a dynamic loader does for a static PIE: add the load address to each
 // place that a relative relocation names, the only kind a static PIE has.
 // Each place must be a word of the writable segments.
@@ -229,52 +283,13 @@ struct relocations {
   if (image.first_writable == nullptr) {
     refuse_place();
   }
-  const std::uintptr_t low = image.first_writable->p_vaddr;
-  const std::uintptr_t last_word = image.last_writable->p_vaddr + image.last_writable->p_memsz -
-                                   sizeof(std::uintptr_t);
-  check_table(found.rela, found.rela_size, sizeof(Elf64_Rela), low, "DT_RELASZ");
-  check_table(found.relr, found.relr_size, sizeof(std::uintptr_t), low, "DT_RELRSZ");
-  const auto* r = at<const Elf64_Rela>(base + found.rela);
-  for (const auto* const end = at<const Elf64_Rela>(base + found.rela + found.rela_size); r < end;
-       ++r) {
-    if (ELF64_R_TYPE(r->r_info) != sys::r_relative) {
-      refuse_relocation(ELF64_R_TYPE(r->r_info));
-    }
-    if (r->r_offset < low || r->r_offset > last_word) {
-      refuse_place();
-    }
-    *at<std::uintptr_t>(base + r->r_offset) = base + static_cast<std::uintptr_t>(r->r_addend);
-  }
-  // Packed: an even entry is the address of a word to relocate, and each odd
-  // one a bitmap, from bit 1 up, of the words that follow the last one named,
-  // so the first must be an address.
-  constexpr std::size_t bitmap_words = sizeof(std::uintptr_t) * CHAR_BIT - 1;
-  const auto* e = at<const std::uintptr_t>(base + found.relr);
-  const auto* const relr_end = at<const std::uintptr_t>(base + found.relr + found.relr_size);
-  if (e < relr_end && (*e & 1U) != 0) {
-    refuse("DT_RELR begins with a bitmap");
-  }
-  std::uintptr_t next = 0;
-  for (; e < relr_end; ++e) {
-    if ((*e & 1U) == 0) {
-      if (*e < low || *e > last_word) {
-        refuse_place();
-      }
-      *at<std::uintptr_t>(base + *e) += base;
-      next = *e + sizeof(std::uintptr_t);
-    } else {
-      std::uintptr_t place = next;
-      for (std::uintptr_t bits = *e >> 1U; bits != 0; bits >>= 1U, place += sizeof place) {
-        if ((bits & 1U) != 0) {
-          if (place < low || place > last_word) {
-            refuse_place();
-          }
-          *at<std::uintptr_t>(base + place) += base;
-        }
-      }
-      next += bitmap_words * sizeof(std::uintptr_t);
-    }
-  }
+  const writable_words writable = {image.first_writable->p_vaddr, image.last_writable->p_vaddr +
+                                                                      image.last_writable->p_memsz -
+                                                                      sizeof(std::uintptr_t)};
+  check_table(found.rela, found.rela_size, sizeof(Elf64_Rela), writable.low, "DT_RELASZ");
+  check_table(found.relr, found.relr_size, sizeof(std::uintptr_t), writable.low, "DT_RELRSZ");
+  apply_rela(base, found, writable);
+  apply_relr(base, found, writable);
 }
 
 [[noreturn]] __attribute__((noinline, cold)) void refuse_relro(long error) {
@@ -307,6 +322,20 @@ protect_mapped_relro(std::uintptr_t base, const Elf64_Phdr* relro, std::uintptr_
   }
 }
 
+[[noreturn]] __attribute__((noinline, cold, no_stack_protector)) void
+refuse_missing(bool stack, const segments& image) {
+  refuse(!stack ? "no PT_GNU_STACK" : image.relro == nullptr ? "no PT_GNU_RELRO" : "no PT_DYNAMIC");
+}
+
+// A writable segment, which must not be executable too.
+[[gnu::always_inline]] inline void read_writable(segments& image, const Elf64_Phdr* h) {
+  if ((h->p_flags & PF_X) != 0) {
+    refuse("a segment both writable and executable");
+  }
+  image.first_writable = image.first_writable == nullptr ? h : image.first_writable;
+  image.last_writable = h;
+}
+
 // Turns away what the program headers ask for that no one here would do (a
 // dynamic loader, thread-local storage), or that would leave the program
 // unprotected (an executable stack, memory both writable and executable, no
@@ -323,11 +352,7 @@ protect_mapped_relro(std::uintptr_t base, const Elf64_Phdr* relro, std::uintptr_
   for (const Elf64_Phdr* h = headers; h != headers + __ehdr_start.e_phnum; ++h) {
     if (h->p_type == PT_LOAD) {
       if ((h->p_flags & PF_W) != 0) {
-        if ((h->p_flags & PF_X) != 0) {
-          refuse("a segment both writable and executable");
-        }
-        image.first_writable = image.first_writable == nullptr ? h : image.first_writable;
-        image.last_writable = h;
+        read_writable(image, h);
       }
     } else if ((wanted >> (h->p_type & 63) & 1U) == 0) {
       continue;
@@ -349,7 +374,7 @@ protect_mapped_relro(std::uintptr_t base, const Elf64_Phdr* relro, std::uintptr_
   // Without PT_GNU_STACK the kernel may map the stack executable; every
   // build links with RELRO and a dynamic section.
   if (!stack || image.relro == nullptr || image.dynamic == nullptr) {
-    refuse(!stack ? "no PT_GNU_STACK" : image.relro == nullptr ? "no PT_GNU_RELRO" : "no PT_DYNAMIC");
+    refuse_missing(stack, image);
   }
   return image;
 }

@@ -66,11 +66,11 @@ struct call_name {
 };
 
 constexpr std::array<call_name, 6> deniable = {{{"getpid", SYS_getpid},
-                                               {"gettid", SYS_gettid},
-                                               {"kill", SYS_kill},
-                                               {"tgkill", SYS_tgkill},
-                                               {"exit_group", SYS_exit_group},
-                                               {"exit", SYS_exit}}};
+                                                {"gettid", SYS_gettid},
+                                                {"kill", SYS_kill},
+                                                {"tgkill", SYS_tgkill},
+                                                {"exit_group", SYS_exit_group},
+                                                {"exit", SYS_exit}}};
 
 constexpr sock_filter statement(std::uint16_t code, std::uint32_t k) { return {code, 0, 0, k}; }
 constexpr sock_filter jump(std::uint16_t code, std::uint32_t k, std::uint8_t if_true,
@@ -85,7 +85,7 @@ std::vector<sock_filter> make_filter(const std::vector<long>& denied) {
   constexpr std::uint32_t allow_it = SECCOMP_RET_ALLOW;
   // The low half of an argument's word, which is what the kernel takes for an id.
   constexpr auto low_half = [](std::uint32_t argument) {
-    return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8U * argument +
+    return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + std::size_t{8} * argument +
                                       (std::endian::native == std::endian::big ? 4 : 0));
   };
   const auto verdict = [&](long number) {
@@ -187,45 +187,97 @@ std::string make_pid_namespace() {
   std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : cannot_confine);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for: the calls to refuse, whether to probe,
+// and the index of the command's first word, or 0 where it asks for nothing.
+struct request {
   std::vector<long> denied;
   bool probe = false;
-  int first = 1;
-  for (; first < argc && std::string_view(argv[first]).starts_with("--"); ++first) {
-    const std::string_view option = argv[first];
-    if (option == "--probe") {
-      probe = true;
-      continue;
-    }
-    bool known = false;
+  int first = 0;
+};
+
+request parse(int argc, char** argv) {
+  request r;
+  int i = 1;
+  for (; i < argc && std::string_view(argv[i]).starts_with("--"); ++i) {
+    const std::string_view option = argv[i];
+    bool known = option == "--probe";
+    r.probe = r.probe || known;
     for (const auto& [name, number] : deniable) {
       if (option.substr(0, 7) == "--deny=" && option.substr(7) == name) {
-        denied.push_back(number);
+        r.denied.push_back(number);
         known = true;
       }
     }
     if (!known) {
-      static_cast<void>(std::fprintf(stderr, "confined: unknown option %s\n", argv[first]));
-      return 2;
+      static_cast<void>(std::fprintf(stderr, "confined: unknown option %s\n", argv[i]));
+      return {};
     }
   }
-  if (first == argc && !probe) {
-    static_cast<void>(std::fputs(
-        "usage: confined [--deny=CALL]... [--probe] command [argument...]\n", stderr));
+  r.first = i < argc || r.probe ? i : 0;
+  return r;
+}
+
+// The command's own process: confined, then the command, or for a probe
+// what the confinement is.
+[[noreturn]] void run_command(const request& r, char** argv, const std::string& no_namespace) {
+  const std::vector<sock_filter> filter = make_filter(r.denied);
+  const sock_fprog program = {static_cast<unsigned short>(filter.size()),
+                              const_cast<sock_filter*>(filter.data())};
+  const rlimit cpu = {5, 6};
+  const rlimit core = {0, 0};
+  // Without new privileges, as a filter needs when its installer is not root.
+  if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_CORE, &core) != 0 ||
+      ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    fail(cannot_confine, "cannot confine the command", "");
+  }
+  if (r.probe) {
+    std::printf("filter; %s\n", no_namespace.empty()
+                                    ? "PID namespace"
+                                    : ("no PID namespace (" + no_namespace + ")").c_str());
+    std::_Exit(std::fflush(stdout) == 0 ? 0 : cannot_confine);
+  }
+  ::execvp(argv[r.first], argv + r.first);
+  fail(cannot_run, "cannot run ", argv[r.first]);
+}
+
+// The namespace's first process: it starts the command, waits, and reports
+// how the command ended on report, since as the init it could not end by
+// the command's signal itself.
+[[noreturn]] void wait_for_command(const request& r, char** argv, const std::string& no_namespace,
+                                   int report) {
+  const pid_t command = ::fork();
+  if (command < 0) {
+    fail(cannot_confine, "cannot fork", "");
+  }
+  if (command == 0) {
+    ::close(report);
+    run_command(r, argv, no_namespace);
+  }
+  int status = 0;
+  while (::waitpid(command, &status, 0) < 0) {
+    if (errno != EINTR) {
+      fail(cannot_confine, "cannot wait for the command", "");
+    }
+  }
+  const bool reported = ::write(report, &status, sizeof status) == sizeof status;
+  std::_Exit(reported ? 0 : cannot_confine);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const request r = parse(argc, argv);
+  if (r.first == 0) {
+    static_cast<void>(
+        std::fputs("usage: confined [--deny=CALL]... [--probe] command [argument...]\n", stderr));
     return 2;
   }
   if (host_arch == 0) {
     static_cast<void>(std::fputs("confined: no filter for this architecture\n", stderr));
     return cannot_confine;
   }
-  const std::vector<sock_filter> filter = make_filter(denied);
-  const sock_fprog program = {static_cast<unsigned short>(filter.size()),
-                              const_cast<sock_filter*>(filter.data())};
   const std::string no_namespace = make_pid_namespace();
-  // The namespace's first process only waits and reports how the command
-  // ended: as its init it could not end by the command's signal itself.
   std::array<int, 2> report{};
   if (::pipe(report.data()) != 0) {
     fail(cannot_confine, "cannot make a pipe", "");
@@ -236,37 +288,7 @@ int main(int argc, char** argv) {
   }
   if (waiter == 0) {
     ::close(report[0]);
-    const pid_t command = ::fork();
-    if (command < 0) {
-      fail(cannot_confine, "cannot fork", "");
-    }
-    if (command == 0) {
-      ::close(report[1]);
-      const rlimit cpu = {5, 6};
-      const rlimit core = {0, 0};
-      // Without new privileges, as a filter needs when its installer is not root.
-      if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_CORE, &core) != 0 ||
-          ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        fail(cannot_confine, "cannot confine the command", "");
-      }
-      if (probe) {
-        std::printf("filter; %s\n",
-                    no_namespace.empty() ? "PID namespace"
-                                         : ("no PID namespace (" + no_namespace + ")").c_str());
-        std::_Exit(std::fflush(stdout) == 0 ? 0 : cannot_confine);
-      }
-      ::execvp(argv[first], argv + first);
-      fail(cannot_run, "cannot run ", argv[first]);
-    }
-    int status = 0;
-    while (::waitpid(command, &status, 0) < 0) {
-      if (errno != EINTR) {
-        fail(cannot_confine, "cannot wait for the command", "");
-      }
-    }
-    const bool reported = ::write(report[1], &status, sizeof status) == sizeof status;
-    std::_Exit(reported ? 0 : cannot_confine);
+    wait_for_command(r, argv, no_namespace, report[1]);
   }
   ::close(report[1]);
   int status = 0;

@@ -38,30 +38,38 @@ bool fail(const char* what) {
   return false;
 }
 
+// One move of size bytes from one offset of a buffer to another.
+bool memmove_copies_as_bytes(std::size_t size, std::size_t from, std::size_t to) {
+  std::array<unsigned char, room> bytes{};
+  fill(bytes, static_cast<unsigned>(size + from));
+  std::array<unsigned char, room> expected = bytes;
+  std::array<unsigned char, longest> between{};
+  for (std::size_t i = 0; i < size; ++i) {
+    between[i] = bytes[from + i];
+    __asm__ volatile("");
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    expected[to + i] = between[i];
+    __asm__ volatile("");
+  }
+  if (move(bytes.data() + to, bytes.data() + from, size) != bytes.data() + to) {
+    return fail("memmove returned another address\n");
+  }
+  for (std::size_t i = 0; i < room; ++i) {
+    if (bytes[i] != expected[i]) {
+      return fail(from < to ? "memmove forwards over an overlap, or past its end, differs\n"
+                            : "memmove backwards over an overlap, or past its end, differs\n");
+    }
+  }
+  return true;
+}
+
 bool memmove_copies_as_bytes() {
   for (std::size_t size = 0; size <= longest; ++size) {
     for (std::size_t from = 1; from < 8 + 16; from += 3) {
       for (std::size_t to = 1; to < 8 + 16; to += 2) { // from - to: -22 to 22, both ways
-        std::array<unsigned char, room> bytes{};
-        fill(bytes, static_cast<unsigned>(size + from));
-        std::array<unsigned char, room> expected = bytes;
-        std::array<unsigned char, longest> between{};
-        for (std::size_t i = 0; i < size; ++i) {
-          between[i] = bytes[from + i];
-          __asm__ volatile("");
-        }
-        for (std::size_t i = 0; i < size; ++i) {
-          expected[to + i] = between[i];
-          __asm__ volatile("");
-        }
-        if (move(bytes.data() + to, bytes.data() + from, size) != bytes.data() + to) {
-          return fail("memmove returned another address\n");
-        }
-        for (std::size_t i = 0; i < room; ++i) {
-          if (bytes[i] != expected[i]) {
-            return fail(from < to ? "memmove forwards over an overlap, or past its end, differs\n"
-                                  : "memmove backwards over an overlap, or past its end, differs\n");
-          }
+        if (!memmove_copies_as_bytes(size, from, to)) {
+          return false;
         }
       }
     }
@@ -69,7 +77,7 @@ bool memmove_copies_as_bytes() {
   return true;
 }
 
-int sign(int value) { return (value > 0) - (value < 0); }
+int sign(int value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
 
 bool memcmp_gives_the_first_difference() {
   // Pairs of bytes, the first below the second as unsigned bytes: the high

@@ -58,9 +58,7 @@ int touch() { return 0; }
 #elif defined(REFUSED_DESTRUCTOR)
 // A destructor (DT_FINI_ARRAY), which the end of the run would not call.
 namespace {
-__attribute__((destructor)) void destruct() {
-  rt::write(rt::standard_output, "destructed\n", 11);
-}
+__attribute__((destructor)) void destruct() { rt::write(rt::standard_output, "destructed\n", 11); }
 } // namespace
 int touch() { return 0; }
 #elif defined(REFUSED_RETYPED)
@@ -80,7 +78,7 @@ int touch() { return at_odd_address.before; }
 #endif
 
 #if !defined(REFUSED_CONSTRUCTOR) && !defined(REFUSED_TLS) && !defined(REFUSED_TEXT_RELOCATION) && \
-    !defined(REFUSED_IFUNC) && !defined(REFUSED_RETYPED) && !defined(REFUSED_INIT) &&            \
+    !defined(REFUSED_IFUNC) && !defined(REFUSED_RETYPED) && !defined(REFUSED_INIT) &&              \
     !defined(REFUSED_FINI) && !defined(REFUSED_PREINIT_ARRAY) && !defined(REFUSED_DESTRUCTOR)
 int touch() { return 0; }
 #endif

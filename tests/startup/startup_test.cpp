@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,6 +73,9 @@ std::vector<std::string> confined(const std::vector<std::string>& denied,
   if (probe.status != 0) {
     why = "no seccomp filter can be installed here: " + probe.err;
     return {};
+  }
+  if (probe.out.find("no PID namespace") != std::string::npos) {
+    std::cerr << "confined by the filter alone: " << probe.out;
   }
   std::vector<std::string> words = {DECIDE_CONFINED};
   for (const std::string& call : denied) {
@@ -193,7 +197,8 @@ TEST(startup, a_run_whose_exit_group_is_refused_still_ends) {
   }
   const std::vector<std::string> program = program_command("DECIDE_TEST_PROGRAM", DECIDE_EXE);
   for (const auto& [denied, expected] : std::vector<std::pair<std::vector<std::string>, result>>{
-           {{"exit_group"}, {"58", "", 0}}, {{"exit_group", "exit"}, {"58", "", -1, trap_signal()}}}) {
+           {{"exit_group"}, {"58", "", 0}},
+           {{"exit_group", "exit"}, {"58", "", -1, trap_signal()}}}) {
     std::string why;
     const std::vector<std::string> command = confined(denied, program, why);
     if (command.empty()) {

@@ -25,7 +25,9 @@ constexpr std::uintptr_t fixed_page_size = 4096; // the only base page size of x
 
 // The processor's dynamic tags that need nothing of a static PIE: none
 // (x86-64's own describe a PLT, which it has none of).
-[[gnu::always_inline]] constexpr bool harmless_processor_tag(std::uint64_t /*tag*/) { return false; }
+[[gnu::always_inline]] constexpr bool harmless_processor_tag(std::uint64_t /*tag*/) {
+  return false;
+}
 
 } // namespace sys
 
