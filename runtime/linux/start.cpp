@@ -196,19 +196,19 @@ struct relocations {
   refuse("no DT_NULL in the dynamic section");
 }
 
-// A table of relocations: its size whole entries, its address given with
-// it, and all of it before the writable segments, beyond which no table
-// runs. Named by the tag of its size.
+// A table of relocations, of a size other than 0: whole entries, its
+// address given with it, and all of it before the writable segments, beyond
+// which no table runs. Named by the tag of its size.
 [[gnu::always_inline]] inline void check_table(std::uintptr_t address, std::uintptr_t size,
                                                std::uintptr_t entry, std::uintptr_t writable,
                                                const char* name) {
   if (size % entry != 0) {
     refuse(name, " of no whole entries");
   }
-  if (size != 0 && address == 0) {
+  if (address == 0) {
     refuse(name, " without its table");
   }
-  if (size != 0 && (address > writable || size > writable - address)) {
+  if (address > writable || size > writable - address) {
     refuse(name, " past the read-only part");
   }
 }
@@ -286,10 +286,14 @@ struct writable_words {
   const writable_words writable = {image.first_writable->p_vaddr, image.last_writable->p_vaddr +
                                                                       image.last_writable->p_memsz -
                                                                       sizeof(std::uintptr_t)};
-  check_table(found.rela, found.rela_size, sizeof(Elf64_Rela), writable.low, "DT_RELASZ");
-  check_table(found.relr, found.relr_size, sizeof(std::uintptr_t), writable.low, "DT_RELRSZ");
-  apply_rela(base, found, writable);
-  apply_relr(base, found, writable);
+  if (found.rela_size != 0) {
+    check_table(found.rela, found.rela_size, sizeof(Elf64_Rela), writable.low, "DT_RELASZ");
+    apply_rela(base, found, writable);
+  }
+  if (found.relr_size != 0) {
+    check_table(found.relr, found.relr_size, sizeof(std::uintptr_t), writable.low, "DT_RELRSZ");
+    apply_relr(base, found, writable);
+  }
 }
 
 [[noreturn]] __attribute__((noinline, cold)) void refuse_relro(long error) {
