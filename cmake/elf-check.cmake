@@ -57,6 +57,8 @@ forbid("has relocations of the old kind, without addends (DT_REL)" "\\(REL\\)|\\
 # (readelf 2.40 does not name their tags, 0x6000000f to 0x60000012)
 forbid("has relocations packed in Android's format"
        "\\((ANDROID_RELA?|Operating System specific: 600000(0f|1[0-2]))\\)")
+forbid("has relocations packed under Android's RELR tags"
+       "\\((ANDROID_RELR[A-Z]*|Operating System specific: 6fffe00[0-3])\\)")
 forbid("has PLT relocations, which need a symbol or a call" "\\(JMPREL\\)")
 if(PACKED)
   expect("has no packed relocations (DT_RELR)" "\\(RELR\\)")
@@ -65,6 +67,7 @@ forbid("has relocations in its code (TEXTREL)" "TEXTREL")
 forbid("has a segment both writable and executable" "\n  LOAD [^\n]* [R ]WE ")
 forbid("has constructors, which nothing would run"
        "\\(INIT\\)|\\((PRE)?INIT_ARRAYSZ\\)[ ]+[1-9]|\\.ctors[ ]")
+forbid("has destructors, which nothing would run" "\\(FINI\\)|\\(FINI_ARRAYSZ\\)[ ]+[1-9]")
 forbid("has thread-local storage, which nothing would set up" "\n  TLS ")
 expect("has no RELRO segment" "GNU_RELRO")
 # The start-up protects the pages wholly inside RELRO, and a page at its end
@@ -92,7 +95,7 @@ if(elf MATCHES "\n  GNU_RELRO +0x[0-9a-f]+ (0x[0-9a-f]+) 0x[0-9a-f]+ 0x[0-9a-f]+
 endif()
 expect("is not bound immediately (-z now)" "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]*NOW")
 expect("has no GNU_STACK header" "GNU_STACK")
-forbid("has an executable stack" "GNU_STACK[^\n]*RWE")
+forbid("has an executable stack" "GNU_STACK[^\n]* [R ][W ]E ")
 # The linker marks the binary for what every one of its objects is marked for.
 if(elf MATCHES "[A-Za-z0-9]+ feature: ([^\n]*)")
   string(REPLACE ", " ";" marked "${CMAKE_MATCH_1}")

@@ -12,8 +12,12 @@
 namespace sys {
 
 // As abort(3) does, the process ends by SIGABRT even if the parent left it
-// ignored or blocked, and by a trap where kill cannot signal it (the first
-// process of a PID namespace, which ignores default signals from within).
+// ignored or blocked, and by a trap where the signal cannot end it (the first
+// process of a PID namespace, which ignores default signals from within) or
+// cannot be sent. The signal goes to this thread by its own ids, by tgkill,
+// which names no group: an id that is not positive (a call refused, say by a
+// seccomp filter) is no id, and gets the trap instead, never a kill(2) that
+// would name a process group or every process.
 // The start-up calls this before relocating, so it has no canary, whose
 // address may sit in a GOT entry not yet relocated.
 [[noreturn]] __attribute__((no_stack_protector)) void abort_run() {
@@ -22,7 +26,11 @@ namespace sys {
   static_assert(sizeof(sigset_t) == sizeof abrt, "the kernel's signal set of 64 signals");
   call(__NR_rt_sigaction, SIGABRT, word(&by_default), 0, sizeof(sigset_t));
   call(__NR_rt_sigprocmask, SIG_UNBLOCK, word(&abrt), 0, sizeof(sigset_t));
-  call(__NR_kill, call(__NR_getpid), SIGABRT);
+  const long process = call(__NR_getpid);
+  const long thread = call(__NR_gettid);
+  if (process > 0 && thread > 0) {
+    call(__NR_tgkill, process, thread, SIGABRT);
+  }
   __builtin_trap();
 }
 

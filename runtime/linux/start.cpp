@@ -46,10 +46,9 @@ std::uintptr_t __stack_chk_guard;
 
 extern "C" [[noreturn]] void decide_start(const long* stack);
 
-// Both defined by the linker: the ELF header, where the program was loaded,
-// and the dynamic section. Hidden, so they are reached without the GOT.
+// Defined by the linker: the ELF header, where the program was loaded.
+// Hidden, so that it is reached without the GOT.
 extern "C" __attribute__((visibility("hidden"))) const Elf64_Ehdr __ehdr_start;
-extern "C" __attribute__((visibility("hidden"))) const Elf64_Dyn _DYNAMIC[]; // NOLINT
 
 namespace {
 
@@ -69,7 +68,16 @@ refuse_relocation(std::uint64_t type) {
   refuse("relocation type ", rt::decimal(static_cast<std::int64_t>(type), number));
 }
 
-[[noreturn]] __attribute__((noinline, cold, no_stack_protector)) void refuse_tag(std::int64_t tag) {
+// The packed relocations of Android's formats, which no header of the system
+// names: lld makes them with --pack-dyn-relocs=android, and its RELR table
+// under these tags with --use-android-relr-tags.
+constexpr std::uint64_t dt_android_rel = 0x6000000F;
+constexpr std::uint64_t dt_android_relasz = 0x60000012;
+constexpr std::uint64_t dt_android_relr = 0x6FFFE000;
+constexpr std::uint64_t dt_android_relrent = 0x6FFFE003;
+
+[[noreturn]] __attribute__((noinline, cold, no_stack_protector)) void
+refuse_tag(std::uint64_t tag) {
   switch (tag) {
   case DT_NEEDED:
     refuse("DT_NEEDED");
@@ -77,21 +85,55 @@ refuse_relocation(std::uint64_t type) {
     refuse("PLT relocations");
   case DT_REL:
   case DT_RELSZ:
+  case DT_RELENT:
     refuse("DT_REL");
   case DT_TEXTREL:
-  case DT_FLAGS:
     refuse("DT_TEXTREL");
+  case DT_FLAGS:
+    refuse("DF_TEXTREL");
+  case DT_INIT:
+    refuse("constructors (DT_INIT)");
+  case DT_INIT_ARRAYSZ:
+    refuse("constructors (DT_INIT_ARRAY)");
+  case DT_PREINIT_ARRAYSZ:
+    refuse("constructors (DT_PREINIT_ARRAY)");
+  case DT_FINI:
+    refuse("destructors (DT_FINI)");
+  case DT_FINI_ARRAYSZ:
+    refuse("destructors (DT_FINI_ARRAY)");
   default:
-    refuse("constructors");
+    break;
   }
+  if (tag - dt_android_rel <= dt_android_relasz - dt_android_rel) {
+    refuse(tag < dt_android_rel + 2 ? "DT_ANDROID_REL" : "DT_ANDROID_RELA");
+  }
+  if (tag - dt_android_relr <= dt_android_relrent - dt_android_relr) {
+    refuse("DT_ANDROID_RELR");
+  }
+  std::array<char, 19> hex{'0', 'x'};
+  std::size_t digits = 1;
+  while (digits < 16 && (tag >> (4 * digits)) != 0) {
+    ++digits;
+  }
+  for (std::size_t d = 0; d < digits; ++d) {
+    hex[2 + d] = "0123456789abcdef"[(tag >> (4 * (digits - 1 - d))) & 0xF];
+  }
+  refuse("dynamic tag ", std::string_view(hex.data(), 2 + digits));
 }
 
-// The packed relocations of Android's format, which no header of the system
-// names: lld makes them with --pack-dyn-relocs=android.
-constexpr std::int64_t dt_android_rel = 0x6000000F;
-constexpr std::int64_t dt_android_relasz = 0x60000012;
+// What the program headers say: the dynamic section, RELRO, and the first
+// and last writable segments (the segments are in the order of their
+// addresses). The places that relocations change must lie in the writable
+// segments, and their tables before them, in the read-only part of the
+// program, as every linker lays them out.
+struct segments {
+  const Elf64_Phdr* dynamic = nullptr;
+  const Elf64_Phdr* relro = nullptr;
+  const Elf64_Phdr* first_writable = nullptr;
+  const Elf64_Phdr* last_writable = nullptr;
+};
 
-// Where the relocations are, as the dynamic section says.
+// Where the relocations are, as the dynamic section says: addresses of the link.
 struct relocations {
   std::uintptr_t rela = 0;
   std::uintptr_t rela_size = 0;
@@ -100,83 +142,157 @@ struct relocations {
 };
 
 // The dynamic section of a static PIE, which names only its relative
-// relocations. What would need more (a PLT relocation such as an IFUNC's, the
-// old or Android's tables, a library, a constructor, relocations in the code)
-// ends the run. Nothing here may itself need a relocation.
-[[gnu::always_inline]] inline relocations read_dynamic(std::uintptr_t base) {
+// relocations and what no one needs to read. A tag that would need more (a
+// PLT relocation such as an IFUNC's, the old or Android's tables, a library,
+// a constructor or destructor, relocations in the code), or that is not known
+// here, ends the run. The walk ends at DT_NULL, within PT_DYNAMIC. Nothing
+// here may itself need a relocation.
+[[gnu::always_inline]] inline relocations read_dynamic(std::uintptr_t base,
+                                                       const Elf64_Phdr* dynamic) {
   relocations found;
-  // One test rules out most tags: a bit for each that is looked at (the end,
-  // DT_NULL, among them), by the tag's low six bits, so that the few above 63
-  // take one too (of those, the Android tables' fall on bits 15 to 18). Of
-  // the tags looked at, some are refused whatever their value, some when it
-  // is not 0 (an empty table), and DT_FLAGS when it marks text relocations.
-  constexpr auto bit = [](std::int64_t tag) { return std::uint64_t{1} << (tag & 63); };
-  constexpr std::uint64_t refused =
-      bit(DT_NEEDED) | bit(DT_INIT) | bit(DT_REL) | bit(DT_RELSZ) | bit(DT_TEXTREL);
+  // The tags below 64 by a bit each: those passed over, as none needs
+  // reading (the tables that go with a size are empty where that is 0, and
+  // the walks step by the entries' own sizes, whatever DT_RELAENT and
+  // DT_RELRENT say), and those looked at; any other is refused.
+  constexpr auto bit = [](std::uint64_t tag) { return std::uint64_t{1} << tag; };
+  constexpr std::uint64_t passed =
+      bit(DT_PLTGOT) | bit(DT_HASH) | bit(DT_STRTAB) | bit(DT_SYMTAB) | bit(DT_STRSZ) |
+      bit(DT_SYMENT) | bit(DT_SONAME) | bit(DT_SYMBOLIC) | bit(DT_PLTREL) | bit(DT_DEBUG) |
+      bit(DT_JMPREL) | bit(DT_BIND_NOW) | bit(DT_INIT_ARRAY) | bit(DT_FINI_ARRAY) |
+      bit(DT_PREINIT_ARRAY) | bit(DT_SYMTAB_SHNDX) | bit(DT_RELAENT) | bit(DT_RELRENT);
   constexpr std::uint64_t refused_unless_0 =
-      bit(DT_PLTRELSZ) | bit(DT_INIT_ARRAYSZ) | bit(DT_PREINIT_ARRAYSZ);
-  constexpr std::uint64_t wanted = bit(DT_NULL) | refused | refused_unless_0 | bit(DT_RELA) |
-                                   bit(DT_RELASZ) | bit(DT_RELR) | bit(DT_RELRSZ) | bit(DT_FLAGS) |
-                                   bit(dt_android_rel) | bit(dt_android_relasz);
-  static_assert((bit(dt_android_rel) | bit(dt_android_relasz)) == (bit(DT_RPATH) | bit(DT_RELSZ)),
-                "the Android tables' bits are those of DT_RPATH to DT_RELSZ");
-  for (const Elf64_Dyn* d = _DYNAMIC;; ++d) {
+      bit(DT_PLTRELSZ) | bit(DT_INIT_ARRAYSZ) | bit(DT_FINI_ARRAYSZ) | bit(DT_PREINIT_ARRAYSZ);
+  const auto* const first = at<const Elf64_Dyn>(base + dynamic->p_vaddr);
+  const Elf64_Dyn* const end = first + dynamic->p_memsz / sizeof(Elf64_Dyn);
+  for (const Elf64_Dyn* d = first; d < end; ++d) {
     const auto tag = static_cast<std::uint64_t>(d->d_tag);
-    if ((wanted >> (tag & 63) & 1U) == 0) {
+    if (tag < 64 && (passed >> tag & 1U) != 0) {
       continue;
     }
     if (tag == DT_NULL) {
       return found;
     }
     const std::uint64_t value = d->d_un.d_val;
-    if (tag >= 64) {
-      if (tag - dt_android_rel <= dt_android_relasz - dt_android_rel) {
-        refuse(tag < dt_android_rel + 2 ? "DT_ANDROID_REL" : "DT_ANDROID_RELA");
-      }
-    } else if ((refused >> tag & 1U) != 0 || ((refused_unless_0 >> tag & 1U) != 0 && value != 0) ||
-               (tag == DT_FLAGS && (value & DF_TEXTREL) != 0)) {
-      refuse_tag(d->d_tag);
-    } else if (tag == DT_RELA) {
-      found.rela = base + value;
+    if (tag == DT_FLAGS && (value & DF_TEXTREL) == 0) {
+      continue;
+    }
+    if (tag == DT_RELA) {
+      found.rela = value;
     } else if (tag == DT_RELASZ) {
       found.rela_size = value;
     } else if (tag == DT_RELR) {
-      found.relr = base + value;
+      found.relr = value;
     } else if (tag == DT_RELRSZ) {
       found.relr_size = value;
+    } else if (tag < 64 ? (refused_unless_0 >> tag & 1U) != 0 && value == 0
+                        : tag == DT_GNU_HASH || tag == DT_FLAGS_1 || tag == DT_RELACOUNT ||
+                              tag == DT_VERSYM || tag == DT_VERDEF || tag == DT_VERDEFNUM ||
+                              tag == DT_RELCOUNT || sys::harmless_processor_tag(tag)) {
+      continue;
+    } else {
+      refuse_tag(tag);
     }
+  }
+  refuse("no DT_NULL in the dynamic section");
+}
+
+// A table of relocations, of a size other than 0: whole entries, its
+// address given with it, and all of it before the writable segments, beyond
+// which no table runs. Named by the tag of its size.
+[[gnu::always_inline]] inline void check_table(std::uintptr_t address, std::uintptr_t size,
+                                               std::uintptr_t entry, std::uintptr_t writable,
+                                               const char* name) {
+  if (size % entry != 0) {
+    refuse(name, " of no whole entries");
+  }
+  if (address == 0) {
+    refuse(name, " without its table");
+  }
+  if (address > writable || size > writable - address) {
+    refuse(name, " past the read-only part");
+  }
+}
+
+[[noreturn]] __attribute__((noinline, cold, no_stack_protector)) void refuse_place() {
+  refuse("a relocation outside the writable segments");
+}
+
+// The words that relocations may change, in the addresses of the link:
+// [low, last] for the first.
+struct writable_words {
+  std::uintptr_t low;
+  std::uintptr_t last;
+  [[gnu::always_inline]] void check(std::uintptr_t place) const {
+    if (place < low || place > last) {
+      refuse_place();
+    }
+  }
+};
+
+[[gnu::always_inline]] inline void apply_rela(std::uintptr_t base, const relocations& found,
+                                              writable_words writable) {
+  const auto* r = at<const Elf64_Rela>(base + found.rela);
+  for (const auto* const end = at<const Elf64_Rela>(base + found.rela + found.rela_size); r < end;
+       ++r) {
+    if (ELF64_R_TYPE(r->r_info) != sys::r_relative) {
+      refuse_relocation(ELF64_R_TYPE(r->r_info));
+    }
+    writable.check(r->r_offset);
+    *at<std::uintptr_t>(base + r->r_offset) = base + static_cast<std::uintptr_t>(r->r_addend);
+  }
+}
+
+// Packed: an even entry is the address of a word to relocate, and each odd
+// one a bitmap, from bit 1 up, of the words that follow the last one named,
+// so the first must be an address.
+[[gnu::always_inline]] inline void apply_relr(std::uintptr_t base, const relocations& found,
+                                              writable_words writable) {
+  constexpr std::size_t bitmap_words = sizeof(std::uintptr_t) * CHAR_BIT - 1;
+  const auto* e = at<const std::uintptr_t>(base + found.relr);
+  const auto* const end = at<const std::uintptr_t>(base + found.relr + found.relr_size);
+  if (e < end && (*e & 1U) != 0) {
+    refuse("DT_RELR begins with a bitmap");
+  }
+  std::uintptr_t next = 0;
+  for (; e < end; ++e) {
+    if ((*e & 1U) == 0) {
+      writable.check(*e);
+      *at<std::uintptr_t>(base + *e) += base;
+      next = *e + sizeof(std::uintptr_t);
+      continue;
+    }
+    std::uintptr_t place = next;
+    for (std::uintptr_t bits = *e >> 1U; bits != 0; bits >>= 1U, place += sizeof place) {
+      if ((bits & 1U) != 0) {
+        writable.check(place);
+        *at<std::uintptr_t>(base + place) += base;
+      }
+    }
+    next += bitmap_words * sizeof(std::uintptr_t);
   }
 }
 
 // What a dynamic loader does for a static PIE: add the load address to each
 // place that a relative relocation names, the only kind a static PIE has.
-[[gnu::always_inline]] inline void relocate(std::uintptr_t base) {
-  const relocations found = read_dynamic(base);
-  const auto* const rela_end = at<const Elf64_Rela>(found.rela + found.rela_size);
-  for (const auto* r = at<const Elf64_Rela>(found.rela); r != rela_end; ++r) {
-    if (ELF64_R_TYPE(r->r_info) != sys::r_relative) {
-      refuse_relocation(ELF64_R_TYPE(r->r_info));
-    }
-    *at<std::uintptr_t>(base + r->r_offset) = base + static_cast<std::uintptr_t>(r->r_addend);
+// Each place must be a word of the writable segments.
+[[gnu::always_inline]] inline void relocate(std::uintptr_t base, const segments& image) {
+  const relocations found = read_dynamic(base, image.dynamic);
+  if ((found.rela_size | found.relr_size) == 0) {
+    return;
   }
-  // Packed: an even entry is the address of a word to relocate, and each odd
-  // one a bitmap, from bit 1 up, of the words that follow the last one named.
-  constexpr std::size_t bitmap_words = sizeof(std::uintptr_t) * CHAR_BIT - 1;
-  std::uintptr_t* next = nullptr;
-  const auto* const relr_end = at<const std::uintptr_t>(found.relr + found.relr_size);
-  for (const auto* e = at<const std::uintptr_t>(found.relr); e != relr_end; ++e) {
-    if ((*e & 1U) == 0) {
-      next = at<std::uintptr_t>(base + *e);
-      *next++ += base;
-    } else {
-      std::uintptr_t* place = next;
-      for (std::uintptr_t bits = *e >> 1U; bits != 0; bits >>= 1U, ++place) {
-        if ((bits & 1U) != 0) {
-          *place += base;
-        }
-      }
-      next += bitmap_words;
-    }
+  if (image.first_writable == nullptr) {
+    refuse_place();
+  }
+  const writable_words writable = {image.first_writable->p_vaddr, image.last_writable->p_vaddr +
+                                                                      image.last_writable->p_memsz -
+                                                                      sizeof(std::uintptr_t)};
+  if (found.rela_size != 0) {
+    check_table(found.rela, found.rela_size, sizeof(Elf64_Rela), writable.low, "DT_RELASZ");
+    apply_rela(base, found, writable);
+  }
+  if (found.relr_size != 0) {
+    check_table(found.relr, found.relr_size, sizeof(std::uintptr_t), writable.low, "DT_RELRSZ");
+    apply_relr(base, found, writable);
   }
 }
 
@@ -210,28 +326,61 @@ protect_mapped_relro(std::uintptr_t base, const Elf64_Phdr* relro, std::uintptr_
   }
 }
 
-// Turns away what the program headers ask for that no one here would do
-// (a dynamic loader, thread-local storage), and returns the RELRO range's
-// header, or nullptr.
-[[gnu::always_inline]] inline const Elf64_Phdr* read_segments(std::uintptr_t base) {
+[[noreturn]] __attribute__((noinline, cold, no_stack_protector)) void
+refuse_missing(bool stack, const segments& image) {
+  refuse(!stack ? "no PT_GNU_STACK" : image.relro == nullptr ? "no PT_GNU_RELRO" : "no PT_DYNAMIC");
+}
+
+// A writable segment, which must not be executable too.
+[[gnu::always_inline]] inline void read_writable(segments& image, const Elf64_Phdr* h) {
+  if ((h->p_flags & PF_X) != 0) {
+    refuse("a segment both writable and executable");
+  }
+  image.first_writable = image.first_writable == nullptr ? h : image.first_writable;
+  image.last_writable = h;
+}
+
+// Turns away what the program headers ask for that no one here would do (a
+// dynamic loader, thread-local storage), or that would leave the program
+// unprotected (an executable stack, memory both writable and executable, no
+// RELRO), and returns what the rest of the start-up reads from them.
+[[gnu::always_inline]] inline segments read_segments(std::uintptr_t base) {
   const auto* const headers = at<const Elf64_Phdr>(base + __ehdr_start.e_phoff);
-  const Elf64_Phdr* relro = nullptr;
-  // As for the dynamic tags, one test by the type's low six bits.
+  segments image;
+  bool stack = false;
+  // The other types by a bit each for their low six bits, to pass over most
+  // of those not looked at in one test.
   constexpr auto bit = [](std::uint32_t type) { return std::uint64_t{1} << (type & 63); };
-  constexpr std::uint64_t wanted = bit(PT_GNU_RELRO) | bit(PT_TLS) | bit(PT_INTERP);
+  constexpr std::uint64_t wanted =
+      bit(PT_DYNAMIC) | bit(PT_INTERP) | bit(PT_TLS) | bit(PT_GNU_STACK) | bit(PT_GNU_RELRO);
   for (const Elf64_Phdr* h = headers; h != headers + __ehdr_start.e_phnum; ++h) {
-    if ((wanted >> (h->p_type & 63) & 1U) == 0) {
+    if (h->p_type == PT_LOAD) {
+      if ((h->p_flags & PF_W) != 0) {
+        read_writable(image, h);
+      }
+    } else if ((wanted >> (h->p_type & 63) & 1U) == 0) {
       continue;
-    }
-    if (h->p_type == PT_GNU_RELRO) {
-      relro = h;
+    } else if (h->p_type == PT_DYNAMIC) {
+      image.dynamic = h;
+    } else if (h->p_type == PT_GNU_RELRO) {
+      image.relro = h;
+    } else if (h->p_type == PT_GNU_STACK) {
+      if ((h->p_flags & PF_X) != 0) {
+        refuse("an executable stack");
+      }
+      stack = true;
     } else if (h->p_type == PT_TLS) {
       refuse("thread-local storage");
     } else if (h->p_type == PT_INTERP) {
       refuse("PT_INTERP");
     }
   }
-  return relro;
+  // Without PT_GNU_STACK the kernel may map the stack executable; every
+  // build links with RELRO and a dynamic section.
+  if (!stack || image.relro == nullptr || image.dynamic == nullptr) {
+    refuse_missing(stack, image);
+  }
+  return image;
 }
 
 // Makes the RELRO range read-only, as a loader does once it has relocated.
@@ -239,9 +388,6 @@ protect_mapped_relro(std::uintptr_t base, const Elf64_Phdr* relro, std::uintptr_
 // page size, part of it would stay writable, so the run ends instead.
 [[gnu::always_inline]] inline void protect_relro(std::uintptr_t base, const Elf64_Phdr* relro,
                                                  std::uintptr_t page_size) {
-  if (relro == nullptr) {
-    return;
-  }
   const std::uintptr_t start = (base + relro->p_vaddr) & ~(page_size - 1);
   const std::uintptr_t end = base + relro->p_vaddr + relro->p_memsz;
   if ((end & (page_size - 1)) != 0) {
@@ -297,9 +443,9 @@ decide_start(const long* stack) {
     refuse("no AT_RANDOM");
   }
   const auto base = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
-  const Elf64_Phdr* const relro = read_segments(base);
-  relocate(base); // before the canary: on aarch64 it is reached through the GOT
-  protect_relro(base, relro, page_size);
+  const segments image = read_segments(base);
+  relocate(base, image); // before the canary: on aarch64 it is reached through the GOT
+  protect_relro(base, image.relro, page_size);
   std::uintptr_t canary = 0;
   std::memcpy(&canary, at<const void>(random), sizeof canary);
   // A zero low byte stops a string copy from reading or writing past it.

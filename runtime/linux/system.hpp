@@ -32,10 +32,12 @@ template <class T> [[gnu::always_inline]] inline T* at(std::uintptr_t address) {
   return reinterpret_cast<T*>(address); // NOLINT(performance-no-int-to-ptr)
 }
 
+// Where exit_group is refused (a seccomp filter), exit ends the one thread
+// there is, and the process with it; where that is refused too, the trap.
 [[noreturn]] inline void exit_group(int status) {
-  for (;;) {
-    call(__NR_exit_group, status);
-  }
+  call(__NR_exit_group, status);
+  call(__NR_exit, status);
+  __builtin_trap();
 }
 
 inline void write_error(std::string_view text) {

@@ -4,12 +4,23 @@
 # its own report of the signal after it), or, given ERR_REGEX, a first line of
 # standard error that matches it.
 #
-#   cmake -DPROGRAM=path [-DEMULATOR=command] -DRESULT=words -DOUT=text
-#         (-DERR=text | -DERR_REGEX=regex) -P expect_death.cmake
+# CONFINED, if given, is confined.cpp's program, which runs it: a program
+# whose abort regressed then signals no other process. Where it cannot
+# confine, the run is left out, with the reason.
+#
+#   cmake -DPROGRAM=path [-DEMULATOR=command] [-DCONFINED=path] -DRESULT=words
+#         -DOUT=text (-DERR=text | -DERR_REGEX=regex) -P expect_death.cmake
 
 string(REPLACE "\\n" "\n" OUT "${OUT}")
 string(REPLACE "\\n" "\n" ERR "${ERR}")
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} INPUT_FILE /dev/null
+if(CONFINED)
+  execute_process(COMMAND ${CONFINED} --probe OUTPUT_QUIET ERROR_VARIABLE why RESULT_VARIABLE failed)
+  if(failed)
+    message("${PROGRAM} cannot be confined here: ${why}")
+    return()
+  endif()
+endif()
+execute_process(COMMAND ${CONFINED} ${EMULATOR} ${PROGRAM} INPUT_FILE /dev/null
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
 if(DEFINED ERR_REGEX)
   string(REPLACE "\\n" "\n" ERR_REGEX "${ERR_REGEX}")

@@ -16,15 +16,19 @@ function(decide_refusal name variant link_options check_says start_says)
     target_link_options(${program} PRIVATE ${link_options})
     add_dependencies(startup_programs ${program})
   endif()
-  decide_elf_check(link_check_refuses_${name} ${program})
-  string(REPLACE " " "[ \n]+" check_says "${check_says}") # CMake wraps its messages
-  set_tests_properties(startup.link_check_refuses_${name} PROPERTIES
-    PASS_REGULAR_EXPRESSION "${check_says}")
+  # An edit after the build that no link makes, whose readelf listing the
+  # link check does not read for it: no check_says, the start-up's test alone.
+  if(NOT check_says STREQUAL "")
+    decide_elf_check(link_check_refuses_${name} ${program})
+    string(REPLACE " " "[ \n]+" check_says "${check_says}") # CMake wraps its messages
+    set_tests_properties(startup.link_check_refuses_${name} PROPERTIES
+      PASS_REGULAR_EXPRESSION "${check_says}")
+  endif()
   decide_expect_death(start_up_refuses_${name} ${program} "Subprocess aborted" ""
     "REGEX:^decide: cannot start: (${start_says})\\n$")
 endfunction()
 include(CheckLinkerFlag)
-decide_refusal(constructors CONSTRUCTOR "" "has constructors" "constructors")
+decide_refusal(constructors CONSTRUCTOR "" "has constructors" "constructors \\(DT_INIT_ARRAY\\)")
 decide_refusal(thread_local_storage TLS "" "thread-local storage" "thread-local storage")
 target_compile_options(refused-thread_local_storage PRIVATE -fPIC)
 decide_refusal(text_relocations TEXT_RELOCATION LINKER:-z,notext "TEXTREL" "DT_TEXTREL")
@@ -45,6 +49,83 @@ add_custom_command(OUTPUT ${retyped}
 add_custom_target(refused-retyped-program ALL DEPENDS ${retyped})
 add_dependencies(startup_programs refused-retyped-program)
 decide_refusal(retyped FILE "" "has a relocation of type R_" "relocation type 1")
+# Constructors and destructors in each of their forms, which a link makes.
+decide_refusal(init INIT LINKER:-init=refused_init_or_fini "has constructors"
+  "constructors \\(DT_INIT\\)")
+decide_refusal(preinit_array PREINIT_ARRAY "" "has constructors"
+  "constructors \\(DT_PREINIT_ARRAY\\)")
+decide_refusal(fini FINI LINKER:-fini=refused_init_or_fini "has destructors"
+  "destructors \\(DT_FINI\\)")
+decide_refusal(destructors DESTRUCTOR "" "has destructors" "destructors \\(DT_FINI_ARRAY\\)")
+# An executable stack, as a link makes it.
+decide_refusal(executable_stack "" LINKER:-z,execstack "executable stack" "an executable stack")
+# Copies of a program changed after its build, by patch.cmake: NAME, what the
+# copy is made from (a target), the edit, the words of the link check ("" for
+# none) and of the start-up, as decide_refusal takes them.
+function(decide_patched_refusal name base edit check_says start_says)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/${name}/refused-${name}) # as decide_refusal finds it
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${DECIDE_READELF} -DPROGRAM=$<TARGET_FILE:${base}>
+            -DOUTPUT=${copy} "-DEDIT=${edit}" -P ${CMAKE_CURRENT_SOURCE_DIR}/patch.cmake
+    DEPENDS ${base} ${CMAKE_CURRENT_SOURCE_DIR}/patch.cmake VERBATIM)
+  add_custom_target(refused-${name}-program ALL DEPENDS ${copy})
+  add_dependencies(startup_programs refused-${name}-program)
+  decide_refusal(${name} FILE "" "${check_says}" "${start_says}")
+endfunction()
+# The program headers: RELRO, the stack, the segments.
+decide_patched_refusal(relro_removed retype-base "header;GNU_RELRO;type;=;0"
+  "has no RELRO segment" "no PT_GNU_RELRO")
+decide_patched_refusal(relro_off_a_page_boundary retype-base "header;GNU_RELRO;memsz;+;-8"
+  "RELRO ends at" "RELRO does not end on a page boundary")
+decide_patched_refusal(stack_made_executable retype-base "header;GNU_STACK;flags;=;5"
+  "executable stack" "an executable stack")
+decide_patched_refusal(data_made_executable retype-base "header;LOAD.* RW ;flags;|;1"
+  "writable and executable" "a segment both writable and executable")
+decide_patched_refusal(data_made_write_and_execute_only retype-base
+  "header;LOAD.* RW ;flags;=;3" "writable and executable"
+  "a segment both writable and executable")
+decide_patched_refusal(stack_header_removed retype-base "header;GNU_STACK;type;=;0"
+  "has no GNU_STACK header" "no PT_GNU_STACK")
+decide_patched_refusal(dynamic_header_removed retype-base "header;DYNAMIC;type;=;0" ""
+  "no PT_DYNAMIC")
+# The dynamic section: its end, its flags, a tag that nothing here knows.
+decide_patched_refusal(dynamic_section_unended retype-base "dynamic;NULL;tag;=;21" ""
+  "no DT_NULL in the dynamic section")
+decide_patched_refusal(text_relocations_flagged_alone retype-base "dynamic;FLAGS;value;|;4"
+  "TEXTREL" "DF_TEXTREL")
+decide_patched_refusal(unknown_dynamic_tag retype-base "dynamic;SYMENT;tag;=;0x7ffffffd" ""
+  "dynamic tag 0x7ffffffd")
+# The relocations' table (DT_RELA): its size in whole entries, within the
+# read-only part, and given with its address. One entry past the table
+# reads what follows it as a relocation, which is no relative one.
+decide_patched_refusal(rela_size_of_no_whole_entries retype-base "dynamic;RELASZ;value;+;8" ""
+  "DT_RELASZ of no whole entries")
+decide_patched_refusal(rela_size_past_the_program retype-base
+  "dynamic;RELASZ;value;+;25769803776" "" "DT_RELASZ past the read-only part")
+decide_patched_refusal(rela_size_one_entry_past_its_table retype-base
+  "dynamic;RELASZ;value;+;24" "" "relocation type [0-9]+|a relocation outside the writable segments")
+decide_patched_refusal(rela_size_without_its_table retype-base "dynamic;RELA;tag;=;21" ""
+  "DT_RELASZ without its table")
+# A relocation of a place in the ELF header, which is read-only.
+decide_patched_refusal(rela_outside_the_writable_segments retype-base "rela;FIRST;offset;=;16" ""
+  "a relocation outside the writable segments")
+# The packed relocations' table (DT_RELR), where the linker packs them: an
+# address first, and the same as DT_RELA's; under Android's tags.
+if(TARGET relocated-packed)
+  decide_patched_refusal(relr_begins_with_a_bitmap relocated-packed "relr;FIRST;value;|;1" ""
+    "DT_RELR begins with a bitmap")
+  decide_patched_refusal(relr_outside_the_writable_segments relocated-packed
+    "relr;FIRST;value;=;16" "" "a relocation outside the writable segments")
+  decide_patched_refusal(relr_size_of_no_whole_entries relocated-packed
+    "dynamic;RELRSZ;value;+;4" "" "DT_RELRSZ of no whole entries")
+  decide_patched_refusal(relr_size_past_the_program relocated-packed
+    "dynamic;RELRSZ;value;+;34359738368" "" "DT_RELRSZ past the read-only part")
+  decide_patched_refusal(relr_size_without_its_table relocated-packed "dynamic;RELR;tag;=;21" ""
+    "DT_RELRSZ without its table")
+  decide_patched_refusal(android_relr_tags relocated-packed "dynamic;RELR;tag;=;0x6fffe000" ""
+    "DT_ANDROID_RELR")
+endif()
 # The old relocations and Android's packed ones, where the linker makes
 # them (lld); a linker warns of what it ignores, so a warning fails the
 # check. The odd address keeps the relocation out of DT_RELR where the
@@ -52,6 +133,19 @@ decide_refusal(retyped FILE "" "has a relocation of type R_" "relocation type 1"
 check_linker_flag(CXX LINKER:--fatal-warnings,-z,rel DECIDE_LINKS_REL)
 if(DECIDE_LINKS_REL)
   decide_refusal(rel RETYPED LINKER:-z,rel "DT_REL" "DT_REL")
+endif()
+check_linker_flag(CXX LINKER:--fatal-warnings,--pack-dyn-relocs=relr,--use-android-relr-tags
+  DECIDE_TAGS_ANDROID_RELR)
+if(DECIDE_TAGS_ANDROID_RELR)
+  decide_add_program(refused-android_relr_linked linux REFUSED_AT_START relocated.cpp)
+  target_link_options(refused-android_relr_linked PRIVATE
+    LINKER:--pack-dyn-relocs=relr,--use-android-relr-tags)
+  add_dependencies(startup_programs refused-android_relr_linked)
+  decide_elf_check(link_check_refuses_android_relr_linked refused-android_relr_linked)
+  set_tests_properties(startup.link_check_refuses_android_relr_linked PROPERTIES
+    PASS_REGULAR_EXPRESSION "Android")
+  decide_expect_death(start_up_refuses_android_relr_linked refused-android_relr_linked
+    "Subprocess aborted" "" "REGEX:^decide: cannot start: DT_ANDROID_RELR\\n$")
 endif()
 check_linker_flag(CXX LINKER:--fatal-warnings,--pack-dyn-relocs=android DECIDE_PACKS_ANDROID)
 if(DECIDE_PACKS_ANDROID)

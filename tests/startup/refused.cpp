@@ -40,6 +40,27 @@ extern "C" int (*pick())();
 extern "C" __attribute__((used)) int (*pick())() { return answer; }
 extern "C" int chosen() __attribute__((ifunc("pick")));
 int touch() { return chosen(); }
+#elif defined(REFUSED_INIT) || defined(REFUSED_FINI)
+// A function that the link names as DT_INIT (-init=) or DT_FINI (-fini=),
+// which the start-up would not call.
+extern "C" void refused_init_or_fini();
+extern "C" __attribute__((used)) void refused_init_or_fini() {
+  rt::write(rt::standard_output, "init or fini\n", 13);
+}
+int touch() { return 0; }
+#elif defined(REFUSED_PREINIT_ARRAY)
+// An entry of .preinit_array, which a dynamic loader would call first.
+namespace {
+void preinit() { rt::write(rt::standard_output, "preinit\n", 8); }
+__attribute__((section(".preinit_array"), used)) void (*const preinit_entry)() = preinit;
+} // namespace
+int touch() { return 0; }
+#elif defined(REFUSED_DESTRUCTOR)
+// A destructor (DT_FINI_ARRAY), which the end of the run would not call.
+namespace {
+__attribute__((destructor)) void destruct() { rt::write(rt::standard_output, "destructed\n", 11); }
+} // namespace
+int touch() { return 0; }
 #elif defined(REFUSED_RETYPED)
 // A pointer at an odd address, which packed relocations (DT_RELR) cannot
 // name: its relocation stays in DT_RELA (or DT_REL, or Android's table, as
@@ -57,7 +78,8 @@ int touch() { return at_odd_address.before; }
 #endif
 
 #if !defined(REFUSED_CONSTRUCTOR) && !defined(REFUSED_TLS) && !defined(REFUSED_TEXT_RELOCATION) && \
-    !defined(REFUSED_IFUNC) && !defined(REFUSED_RETYPED)
+    !defined(REFUSED_IFUNC) && !defined(REFUSED_RETYPED) && !defined(REFUSED_INIT) &&              \
+    !defined(REFUSED_FINI) && !defined(REFUSED_PREINIT_ARRAY) && !defined(REFUSED_DESTRUCTOR)
 int touch() { return 0; }
 #endif
 

@@ -4,6 +4,7 @@
 # check links as the runtime does, for a linker that cannot link the C
 # library (DECIDE_LINUX_LINKER_FLAGS). Linkers warn of what they ignore, so
 # a warning fails it.
+include(CheckLinkerFlag)
 function(decide_check_packing flag result)
   set(CMAKE_REQUIRED_FLAGS -fPIE)
   set(CMAKE_REQUIRED_LINK_OPTIONS ${decide_linux_link} -nostdlib ${decide_static_pie}

@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/process.hpp"
@@ -62,10 +64,38 @@ result run(const options& opt, std::string_view input, std::string_view expected
   return r;
 }
 
+// The command line of a run under confined.cpp: each call of denied refused,
+// and any signal to a group, to every process, or from another ABI, ended
+// by SIGSYS, inside a PID namespace where one can be made. A regression on
+// the abort path (a kill(2) of -1 once getpid failed, say) then harms no
+// other process and fails the test. Empty where no filter can be had here,
+// with the reason in why.
+std::vector<std::string> confined(const std::vector<std::string>& denied,
+                                  const std::vector<std::string>& command, std::string& why) {
+  const result probe = run({.program = DECIDE_CONFINED, .args = {"--probe"}}, "", "");
+  if (probe.status != 0) {
+    why = "no seccomp filter can be installed here: " + probe.err;
+    return {};
+  }
+  if (probe.out.find("no PID namespace") != std::string::npos) {
+    std::cerr << "confined by the filter alone: " << probe.out;
+  }
+  std::vector<std::string> words = {DECIDE_CONFINED};
+  for (const std::string& call : denied) {
+    words.push_back("--deny=" + call);
+  }
+  words.insert(words.end(), command.begin(), command.end());
+  return words;
+}
+
 TEST(startup, a_failed_stack_check_ends_by_sigabrt_after_one_line) {
+  std::string why;
+  const std::vector<std::string> command = confined({}, smash_command(), why);
+  if (command.empty()) {
+    GTEST_SKIP() << why;
+  }
   for (const bool abrt_ignored_and_blocked : {false, true}) {
-    const options opt{.command = smash_command(),
-                      .abrt_ignored_and_blocked = abrt_ignored_and_blocked};
+    const options opt{.command = command, .abrt_ignored_and_blocked = abrt_ignored_and_blocked};
     EXPECT_EQ(run(opt, "", smashed), (result{"", std::string(smashed), -1, SIGABRT}))
         << abrt_ignored_and_blocked;
   }
@@ -104,28 +134,58 @@ TEST(startup, an_abort_as_the_init_of_a_pid_namespace_ends_by_the_trap) {
   GTEST_SKIP() << "no PID namespace can be made here: " << why;
 }
 
-// kill(2) fails, as strace makes it: the trap after it ends the run, which
+// tgkill(2) fails, as strace makes it: the trap after it ends the run, which
 // wrote its line all the same. strace ends by the signal that ended the
 // program, as unshare does. Native programs only.
-TEST(startup, an_abort_whose_kill_fails_ends_by_the_trap) {
+TEST(startup, an_abort_whose_tgkill_fails_ends_by_the_trap) {
   if (const char* why = strace_unusable(smash_command(), strace)) {
     GTEST_SKIP() << why;
   }
-  EXPECT_EQ(run({.program = strace,
-                 .args = {"-f", "-qq", "-o", "/dev/null", "-e", "inject=kill:error=EPERM",
-                          smash_command().front()}},
-                "", ""),
+  std::string why;
+  const std::vector<std::string> command =
+      confined({},
+               {strace, "-f", "-qq", "-o", "/dev/null", "-e", "inject=tgkill:error=EPERM",
+                smash_command().front()},
+               why);
+  if (command.empty()) {
+    GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(run({.command = command}, "", ""),
             (result{"", std::string(smashed), -1, trap_signal()}));
 }
 
-// kill(2) of SIGABRT refused by a seccomp filter, which an emulator's calls
-// for its guest meet too: the trap ends the run by the target's own signal.
-TEST(startup, an_abort_whose_sigabrt_is_refused_ends_by_the_trap) {
-  const result probe = run({.program = DECIDE_ABRT_REFUSED, .args = {"true"}}, "", "");
-  if (probe.status != 0) {
-    GTEST_SKIP() << probe.err;
+// The calls by which the abort path signals the process, each refused by the
+// filter (whose calls an emulator makes for its guest meet too): the trap
+// ends the run by the target's own signal.
+TEST(startup, an_abort_whose_ids_or_signal_are_refused_ends_by_the_trap) {
+  for (const char* call : {"gettid", "tgkill"}) {
+    std::string why;
+    const std::vector<std::string> command = confined({call}, smash_command(), why);
+    if (command.empty()) {
+      GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(run({.command = command}, "", smashed),
+              (result{"", std::string(smashed), -1, trap_signal()}))
+        << call << " refused";
   }
-  EXPECT_EQ(run({.program = DECIDE_ABRT_REFUSED, .args = smash_command()}, "", smashed),
+}
+
+// getpid(2) refused: its error is no process id, and the run ends by the
+// trap. With kill(2) of that result, as once, every process that the caller
+// may signal would have got SIGABRT: here the filter ends the program by
+// SIGSYS at that kill, and the PID namespace holds no other process.
+TEST(startup, an_abort_whose_getpid_is_refused_ends_by_the_trap_and_signals_no_other_process) {
+  if (emulated()) {
+    // qemu-user ends by the guest's signal with kill(getpid()) of its own,
+    // which the filter then ends by SIGSYS.
+    GTEST_SKIP() << "the emulator needs getpid to end by the program's signal";
+  }
+  std::string why;
+  const std::vector<std::string> command = confined({"getpid"}, smash_command(), why);
+  if (command.empty()) {
+    GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(run({.command = command}, "", smashed),
             (result{"", std::string(smashed), -1, trap_signal()}));
 }
 
@@ -162,6 +222,29 @@ public:
 private:
   std::filesystem::path path_;
 };
+
+// exit_group(2) refused: exit(2) ends the process, whose one thread it is,
+// with the run's status; with that refused too, the trap ends it. Before,
+// the call was retried for ever (the filter's CPU limit ends that by
+// SIGXCPU).
+TEST(startup, a_run_whose_exit_group_is_refused_still_ends) {
+  if (emulated()) {
+    // qemu-user's own exit_group is refused too, and its other threads live on.
+    GTEST_SKIP() << "the emulator needs exit_group to end";
+  }
+  const std::vector<std::string> program = program_command("DECIDE_TEST_PROGRAM", DECIDE_EXE);
+  for (const auto& [denied, expected] : std::vector<std::pair<std::vector<std::string>, result>>{
+           {{"exit_group"}, {"58", "", 0}},
+           {{"exit_group", "exit"}, {"58", "", -1, trap_signal()}}}) {
+    std::string why;
+    const std::vector<std::string> command = confined(denied, program, why);
+    if (command.empty()) {
+      GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(run({.command = command}, "10 2 3 4 5 6", ""), expected)
+        << testing::PrintToString(denied) << " refused";
+  }
+}
 
 // Programs whose run shows that the start-up found the auxiliary vector:
 // decide, which needs AT_RANDOM, and the relro program, whose RELRO the

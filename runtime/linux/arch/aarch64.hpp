@@ -23,6 +23,12 @@ namespace sys {
 constexpr std::uint32_t r_relative = R_AARCH64_RELATIVE;
 constexpr std::uintptr_t fixed_page_size = 0; // 4, 16 or 64 KiB: the kernel's AT_PAGESZ says
 
+// The processor's dynamic tags that need nothing of a static PIE: the marks
+// of a PLT (which it has none of) and of functions that save more registers.
+[[gnu::always_inline]] constexpr bool harmless_processor_tag(std::uint64_t tag) {
+  return tag == DT_AARCH64_BTI_PLT || tag == DT_AARCH64_PAC_PLT || tag == DT_AARCH64_VARIANT_PCS;
+}
+
 } // namespace sys
 
 // Where the objects are marked for BTI, the entry point has its landing pad

@@ -23,6 +23,12 @@ namespace sys {
 constexpr std::uint32_t r_relative = R_RISCV_RELATIVE;
 constexpr std::uintptr_t fixed_page_size = 4096; // the only base page size of riscv64
 
+// The processor's dynamic tags that need nothing of a static PIE: the mark
+// of functions of another calling convention, which only a PLT would heed.
+[[gnu::always_inline]] constexpr bool harmless_processor_tag(std::uint64_t tag) {
+  return tag == DT_RISCV_VARIANT_CC;
+}
+
 } // namespace sys
 
 #define DECIDE_LANDING_PAD "" // the build marks no landing pads here

@@ -23,6 +23,12 @@ namespace sys {
 constexpr std::uint32_t r_relative = R_X86_64_RELATIVE;
 constexpr std::uintptr_t fixed_page_size = 4096; // the only base page size of x86-64
 
+// The processor's dynamic tags that need nothing of a static PIE: none
+// (x86-64's own describe a PLT, which it has none of).
+[[gnu::always_inline]] constexpr bool harmless_processor_tag(std::uint64_t /*tag*/) {
+  return false;
+}
+
 } // namespace sys
 
 // Where the objects are marked for indirect branch tracking, the entry point
