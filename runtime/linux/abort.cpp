@@ -46,12 +46,16 @@ extern "C" [[noreturn]] __attribute__((no_stack_protector)) void __stack_chk_fai
 // What _GLIBCXX_ASSERTIONS calls when a check of the standard library fails:
 // one line in the words of libstdc++, then the same end as a failed stack
 // check. The parts are the program's own texts, cut to fit the line.
+// Declared as libstdc++ declares it where the flags set _GLIBCXX_ASSERTIONS,
+// with the GNU attribute: Clang takes [[noreturn]] only on a first declaration.
 namespace std { // NOLINT(cert-dcl58-cpp): libstdc++ declares it there, for its user to define
-[[noreturn]] void __glibcxx_assert_fail(const char* file, int line, const char* function,
-                                        const char* condition) noexcept;
+__attribute__((__noreturn__)) void __glibcxx_assert_fail(const char* file, int line,
+                                                         const char* function,
+                                                         const char* condition) noexcept;
 
-[[noreturn]] void __glibcxx_assert_fail(const char* file, int line, const char* function,
-                                        const char* condition) noexcept {
+__attribute__((__noreturn__)) void __glibcxx_assert_fail(const char* file, int line,
+                                                         const char* function,
+                                                         const char* condition) noexcept {
   std::array<char, rt::decimal_size> number{};
   sys::error_line<512> text;
   text << "decide: " << file << ":" << rt::decimal(line, number) << ": " << function

@@ -30,7 +30,7 @@ long seek_back(int fd, std::size_t count) {
 // no time-out, it waits as long as it takes, and with no signal mask.
 long wait(int fd, ready what) {
   pollfd entry{fd, what == ready::to_read ? short{POLLIN} : short{POLLOUT}, 0};
-  return call(__NR_ppoll, word(&entry), 1, 0, 0, sizeof(sigset_t));
+  return call(__NR_ppoll, word(&entry), 1, 0, 0, sizeof(sys::sigset_t));
 }
 
 } // namespace rt

@@ -5,6 +5,11 @@
 // memcpy and strlen by name as well (start.cpp, errors.cpp), and memmove
 // calls memcpy.
 
+// These are the definitions themselves: the C library's fortified inline
+// versions of them (_FORTIFY_SOURCE, which distributions' flags set), which
+// Clang will not let a later definition replace, have no place here.
+#undef _FORTIFY_SOURCE
+
 #include <cstddef>
 #include <cstring>
 

@@ -4,7 +4,6 @@
 // type.
 #pragma once
 
-#include <asm/signal.h>
 #include <asm/unistd.h>
 
 #include <cstdint>
@@ -14,9 +13,31 @@
 
 #include "runtime/linux/arch.hpp"
 
+// As the kernel and the C library number them, on every architecture.
+#ifndef SIGABRT
+#define SIGABRT 6
+#endif
+#ifndef SIG_UNBLOCK
+#define SIG_UNBLOCK 1
+#endif
+
 static_assert(sizeof(void*) == 8, "the linux runtime is for 64-bit Linux; use the libc runtime");
 
 namespace sys {
+
+// The kernel's signal interface, typed here rather than taken from
+// <asm/signal.h>: its sigset_t, and timeval by <linux/time.h>, clash with the
+// C library's, which the C++ library may include (libc++'s <array> does). On
+// every architecture of this runtime a set holds 64 signals.
+using sigset_t = std::uint64_t;
+struct sigaction {
+  std::uintptr_t handler;
+  unsigned long flags;
+#if !defined(__riscv) // SA_RESTORER's field, which riscv64 has not
+  std::uintptr_t restorer;
+#endif
+  sigset_t mask;
+};
 
 // word, at and the system call are always inlined: the start-up uses them
 // before it has relocated or set the canary, and out of line, as an

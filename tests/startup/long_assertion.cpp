@@ -6,8 +6,11 @@
 #include <cstddef>
 
 namespace std { // NOLINT(cert-dcl58-cpp): the runtime defines it there for libstdc++
-[[noreturn]] void __glibcxx_assert_fail(const char* file, int line, const char* function,
-                                        const char* condition) noexcept;
+// As libstdc++ declares it, with the GNU attribute (which Clang wants, the
+// flags having _GLIBCXX_ASSERTIONS, on a first declaration and those after).
+__attribute__((__noreturn__)) void __glibcxx_assert_fail(const char* file, int line,
+                                                         const char* function,
+                                                         const char* condition) noexcept;
 } // namespace std
 
 namespace {

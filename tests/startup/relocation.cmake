@@ -39,11 +39,19 @@ decide_expect_death(relro_made_read_only_with_nothing_to_relocate relro "Segment
 # RELRO that lld ends on 64 KiB in addresses alone, past the pages of its
 # segment, which 4 KiB pages leave unmapped: the start-up protects what is
 # mapped. Natively, where the pages are 4 KiB (qemu maps the whole range).
+# Without LTO, whether the flags or CMAKE_INTERPROCEDURAL_OPTIMIZATION ask for
+# it: lld cannot read GCC's LTO objects.
+set(CMAKE_REQUIRED_FLAGS -fno-lto)
+set(CMAKE_REQUIRED_LINK_OPTIONS -fno-lto)
 check_linker_flag(CXX -fuse-ld=lld DECIDE_LINKS_WITH_LLD)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
 if(DECIDE_LINKS_WITH_LLD AND NOT CMAKE_CROSSCOMPILING AND DECIDE_PAGE_SIZE EQUAL 4096)
   decide_add_program(relro-past-its-segment linux relro.cpp)
-  target_link_options(relro-past-its-segment PRIVATE -fuse-ld=lld LINKER:-z,common-page-size=65536
-    LINKER:-z,max-page-size=65536)
+  set_target_properties(relro-past-its-segment PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+  target_compile_options(relro-past-its-segment PRIVATE -fno-lto)
+  target_link_options(relro-past-its-segment PRIVATE -fno-lto -fuse-ld=lld
+    LINKER:-z,common-page-size=65536 LINKER:-z,max-page-size=65536)
   add_dependencies(startup_programs relro-past-its-segment)
   decide_expect_death(relro_past_its_segment_made_read_only_where_mapped relro-past-its-segment
     "Segmentation fault" "relro\\n" "")

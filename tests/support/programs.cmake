@@ -36,12 +36,27 @@ endif()
 
 # GoogleTest for the target: the system's, or else one built here from the
 # sources of Debian's googletest package, as a cross build needs (Debian has
-# no libgtest for its cross compilers). Not for Windows, whose tests would
-# need POSIX.
-find_package(GTest)
+# no libgtest for its cross compilers; and its libgtest is built with
+# libstdc++ as it comes, which a build with another C++ library, libc++ by
+# -stdlib=libc++, or with libstdc++'s debug mode, whose containers differ,
+# cannot link). Not for Windows, whose tests would need POSIX.
+if(DECIDE_WITH_LIBSTDCXX AND NOT DECIDE_WITH_GLIBCXX_DEBUG)
+  find_package(GTest)
+endif()
 set(DECIDE_GTEST_SOURCES /usr/src/googletest CACHE PATH
   "GoogleTest's sources, built for the target where it has no GoogleTest")
 if(NOT GTest_FOUND AND NOT WIN32 AND EXISTS ${DECIDE_GTEST_SOURCES}/CMakeLists.txt)
+  # Its project enables C too, which the C++ build's flags must suit (Clang's
+  # -stdlib=libc++ among the link flags): by Clang's C compiler, beside the C++
+  # one, where neither CC nor a toolchain names one.
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  if(NOT C IN_LIST languages AND NOT CMAKE_C_COMPILER AND NOT DEFINED ENV{CC}
+     AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    string(REGEX REPLACE "clang\\+\\+([-0-9.]*)$" "clang\\1" c_compiler "${CMAKE_CXX_COMPILER}")
+    if(EXISTS "${c_compiler}" AND NOT c_compiler STREQUAL CMAKE_CXX_COMPILER)
+      set(CMAKE_C_COMPILER "${c_compiler}")
+    endif()
+  endif()
   set(BUILD_GMOCK OFF)
   set(INSTALL_GTEST OFF) # nothing of it in the install or the packages
   add_subdirectory(${DECIDE_GTEST_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
