@@ -2,10 +2,13 @@
 # DECIDE_TRIPLE, its libraries only, and qemu-user to run what it builds
 # (DECIDE_QEMU_NAME), which the tests then go through. Included by the
 # toolchain file of each architecture, which sets those two,
-# CMAKE_SYSTEM_PROCESSOR, and the architecture's names in Debian's and RPM's
-# words (DECIDE_DEB_ARCH, DECIDE_RPM_ARCH), which the packages take; a build
-# for that processor without the file reads them from it.
-foreach(name IN ITEMS CMAKE_SYSTEM_PROCESSOR DECIDE_DEB_ARCH DECIDE_RPM_ARCH DECIDE_TRIPLE DECIDE_QEMU_NAME)
+# CMAKE_SYSTEM_PROCESSOR, the compiler's macros by which configure knows its
+# target (DECIDE_ARCH_CONDITION, a preprocessor condition), and the
+# architecture's names in Debian's and RPM's words (DECIDE_DEB_ARCH,
+# DECIDE_RPM_ARCH), which the packages take; a build for that target
+# without the file reads them from it.
+foreach(name IN ITEMS CMAKE_SYSTEM_PROCESSOR DECIDE_ARCH_CONDITION DECIDE_DEB_ARCH DECIDE_RPM_ARCH
+                      DECIDE_TRIPLE DECIDE_QEMU_NAME)
   if(NOT ${name})
     message(FATAL_ERROR "${CMAKE_PARENT_LIST_FILE} sets no ${name}")
   endif()
