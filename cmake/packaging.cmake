@@ -159,6 +159,30 @@ endif()
 
 # ---- What is installed ----------------------------------------------------------
 
+# The install folders relative to the prefix, which is what a package holds
+# and what cpack installs under its own: an absolute one (a packager's
+# -DCMAKE_INSTALL_DOCDIR=/usr/share/doc/decide) would be installed outside
+# the package's files, and left out of it. One under CMAKE_INSTALL_PREFIX is
+# taken as relative to it; one elsewhere is refused.
+foreach(dir IN ITEMS BINDIR DATADIR MANDIR DOCDIR)
+  set(path "${CMAKE_INSTALL_${dir}}")
+  if(NOT IS_ABSOLUTE "${path}")
+    continue()
+  endif()
+  cmake_path(NORMAL_PATH path)
+  set(prefix "${CMAKE_INSTALL_PREFIX}")
+  cmake_path(NORMAL_PATH prefix)
+  cmake_path(IS_PREFIX prefix "${path}" NORMALIZE inside)
+  if(NOT inside)
+    message(FATAL_ERROR "CMAKE_INSTALL_${dir} is ${CMAKE_INSTALL_${dir}}, outside CMAKE_INSTALL_PREFIX "
+      "(${CMAKE_INSTALL_PREFIX}), where neither an install to another prefix nor a package would "
+      "hold it: give it relative to the prefix, or a prefix that holds it")
+  endif()
+  cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${prefix}")
+  string(REGEX REPLACE "/$" "" path "${path}")
+  set(CMAKE_INSTALL_${dir} "${path}")
+endforeach()
+
 # Compressed as Debian policy asks, with no name or date in the gzip header.
 find_program(DECIDE_GZIP gzip)
 function(decide_gzip source output)
