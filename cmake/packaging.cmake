@@ -354,7 +354,8 @@ elseif(CMAKE_CROSSCOMPILING AND NOT DEFINED DECIDE_DEB_ARCH)
   endif()
   find_program(DECIDE_DPKG_ARCHITECTURE dpkg-architecture)
   if(triplet AND DECIDE_DPKG_ARCHITECTURE)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
+    # Of the triplet, not of a DEB_HOST_ARCH in the environment, which wins.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DEB_HOST_ARCH --unset=DEB_HOST_GNU_TYPE LC_ALL=C
                             ${DECIDE_DPKG_ARCHITECTURE} -t ${triplet} -qDEB_HOST_ARCH
                     OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE
                     RESULT_VARIABLE failed ERROR_QUIET)

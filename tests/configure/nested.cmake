@@ -30,8 +30,15 @@ set(generator -G "${GENERATOR}")
 if(MAKE_PROGRAM)
   list(APPEND generator "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
 endif()
+# The row's own flags and compilers, not those that a packager's build (a
+# dpkg-buildpackage, say) gives this one through the environment.
+set(clean "")
+foreach(name IN ITEMS CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE
+                      CMAKE_GENERATOR DESTDIR DEB_HOST_ARCH DEB_HOST_GNU_TYPE DEB_HOST_MULTIARCH)
+  list(APPEND clean --unset=${name})
+endforeach()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
+  COMMAND ${CMAKE_COMMAND} -E env ${clean} LC_ALL=C
           ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build ${generator} -DBUILD_TESTING=OFF ${args}
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
 # CMake wraps its messages: the words, with any run of white space as one.
@@ -69,7 +76,7 @@ endif()
 # would put outside the prefix lands under WORK/root, not on this machine.
 if(COMPONENT)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${WORK}/root
+    COMMAND ${CMAKE_COMMAND} -E env ${clean} DESTDIR=${WORK}/root
             ${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix --component ${COMPONENT}
     OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
   if(failed)
@@ -84,7 +91,7 @@ if(COMPONENT)
 endif()
 
 if(RUN)
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build --target decide
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${clean} ${CMAKE_COMMAND} --build ${WORK}/build --target decide
                   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "the build of decide failed:\n${output}")
