@@ -5,25 +5,29 @@
 #   cmake -DSOURCE=dir -DWORK=dir -DGENERATOR=name [-DMAKE_PROGRAM=path]
 #         [-DNEEDS=program] "-DARGS=-Da=1|-Db=2" ["-DEXPECT=VAR=value|..."]
 #         [-DREFUSED=regex] [-DCOMPONENT=name "-DINSTALLED=path|..."]
-#         [-DRUN=emulator] -P nested.cmake
+#         [-DRUN=emulator|itself] ["-DDEB=file|Depends regex"] -P nested.cmake
 #
 # RUN builds decide and runs it on the README's example through the build's
-# emulator, a file that configure made in the build folder.
+# emulator, a file that configure made in the build folder, or as it is.
+# DEB builds the build and makes its .deb by cpack, which must be that file
+# with a Depends field that matches the regex.
 #
-# ARGS, EXPECT and INSTALLED are lists split at |, as flags may hold ;. A row
-# whose compiler (NEEDS) is not here prints "skipped: " and its name.
+# ARGS, EXPECT, INSTALLED, NEEDS and DEB are lists split at |, as flags may
+# hold ;. A row whose programs (NEEDS) are not all here prints "skipped: "
+# and the one missing.
 
 string(REPLACE "|" ";" args "${ARGS}")
 string(REPLACE "|" ";" expect "${EXPECT}")
 string(REPLACE "|" ";" installed "${INSTALLED}")
 
-if(NEEDS)
-  find_program(needed ${NEEDS})
-  if(NOT needed)
-    message("skipped: ${NEEDS} is not installed")
+string(REPLACE "|" ";" needs "${NEEDS}")
+foreach(program IN LISTS needs)
+  find_program(needed_${program} ${program})
+  if(NOT needed_${program})
+    message("skipped: ${program} is not installed")
     return()
   endif()
-endif()
+endforeach()
 
 file(REMOVE_RECURSE "${WORK}")
 set(generator -G "${GENERATOR}")
@@ -97,9 +101,36 @@ if(RUN)
     message(FATAL_ERROR "the build of decide failed:\n${output}")
   endif()
   file(WRITE ${WORK}/example "10 2 3 4 5 6\n")
-  execute_process(COMMAND ${WORK}/build/${RUN} ${WORK}/build/decide INPUT_FILE ${WORK}/example
+  set(emulator ${WORK}/build/${RUN})
+  if(RUN STREQUAL "itself")
+    set(emulator "")
+  endif()
+  execute_process(COMMAND ${emulator} ${WORK}/build/decide INPUT_FILE ${WORK}/example
                   OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT output MATCHES "^58\n?$")
     message(FATAL_ERROR "decide through ${RUN} ended with '${status}', printing '${output}' and '${error}', not 58")
+  endif()
+endif()
+
+if(DEB)
+  string(REPLACE "|" ";" deb "${DEB}")
+  list(GET deb 0 file)
+  list(GET deb 1 depends)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${clean} ${CMAKE_COMMAND} --build ${WORK}/build
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "the build failed:\n${output}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${clean} LC_ALL=C ${CMAKE_CPACK_COMMAND} -G DEB
+                  WORKING_DIRECTORY ${WORK}/build
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
+  if(failed OR NOT EXISTS ${WORK}/build/${file})
+    file(GLOB made RELATIVE ${WORK}/build ${WORK}/build/*.deb)
+    message(FATAL_ERROR "cpack -G DEB made '${made}', not ${file}:\n${output}")
+  endif()
+  execute_process(COMMAND dpkg-deb -f ${WORK}/build/${file} Depends
+                  OUTPUT_VARIABLE got OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT got MATCHES "${depends}")
+    message(FATAL_ERROR "${file} depends on '${got}', which does not match '${depends}'")
   endif()
 endif()
