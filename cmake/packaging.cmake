@@ -257,16 +257,17 @@ else()
          AND " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} " MATCHES " -O([1-9sgz]|fast)? ")
     list(APPEND overridden hardening-no-fortify-functions)
   endif()
+  # Each stanza's architecture list is the reference debian/ folder's, whose
+  # build is known by its architecture alone: dropped here, where the rule
+  # above is the whole one.
   file(READ ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides text)
-  # Each without the architectures that the debian/ folder's copy names:
-  # here the build has chosen, whatever its architecture.
   string(REGEX MATCHALL "(#[^\n]*\n)*${PROJECT_NAME}( \\[[^]\n]*\\])?: [^\n]*\n" stanzas "${text}")
   set(overrides "")
   foreach(stanza IN LISTS stanzas)
-    string(REGEX REPLACE "\n${PROJECT_NAME} \\[[^]\n]*\\]: " "\n${PROJECT_NAME}: " stanza "\n${stanza}")
-    string(REGEX REPLACE "^\n" "" stanza "${stanza}")
-    string(REGEX MATCH "\n${PROJECT_NAME}: ([^ \n]+)" tag "\n${stanza}")
-    if(CMAKE_MATCH_1 IN_LIST overridden)
+    string(REGEX MATCH "\n${PROJECT_NAME}( \\[[^]\n]*\\])?: ([^ \n]+)" tag "\n${stanza}")
+    if(CMAKE_MATCH_2 IN_LIST overridden)
+      string(REGEX REPLACE "\n${PROJECT_NAME} \\[[^]\n]*\\]:" "\n${PROJECT_NAME}:" stanza "\n${stanza}")
+      string(REGEX REPLACE "^\n" "" stanza "${stanza}")
       string(APPEND overrides "${stanza}")
     endif()
   endforeach()
@@ -410,7 +411,8 @@ if(DECIDE_RUNTIME STREQUAL "libc" AND DECIDE_LINK STREQUAL "dynamic")
   if(foreign)
     set(CPACK_DECIDE_DEB_HOST_ARCH "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
     foreach(root IN LISTS CMAKE_SYSROOT CMAKE_FIND_ROOT_PATH)
-      file(GLOB folders LIST_DIRECTORIES true "${root}/lib" "${root}/lib64")
+      string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${root}") # no pattern of its own
+      file(GLOB folders LIST_DIRECTORIES true "${pattern}/lib" "${pattern}/lib64")
       list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${folders})
     endforeach()
     list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
