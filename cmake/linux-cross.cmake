@@ -26,12 +26,14 @@ find_program(DECIDE_QEMU ${DECIDE_QEMU_NAME} NO_CMAKE_FIND_ROOT_PATH)
 # qemu-user with the target's C library as its root for the dynamic loader
 # (-L), so that a program linked dynamically finds /lib/ld-linux-*.so and
 # its libraries where the cross compiler's packages put them. One program,
-# as the tests take an emulator: a script in the build folder.
+# as the tests take an emulator: a script in the build folder (not in a
+# try_compile's, which runs nothing).
 set(root "${CMAKE_SYSROOT}")
 if(NOT root)
   set(root /usr/${DECIDE_TRIPLE})
 endif()
-if(DECIDE_QEMU AND IS_DIRECTORY "${root}")
+get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(DECIDE_QEMU AND IS_DIRECTORY "${root}" AND NOT in_try_compile)
   set(emulator ${CMAKE_BINARY_DIR}/${DECIDE_QEMU_NAME}-target)
   file(CONFIGURE OUTPUT ${emulator} @ONLY CONTENT [[#!/bin/sh
 # @DECIDE_QEMU_NAME@ with the target's C library under @root@ (made by cmake/linux-cross.cmake)
