@@ -159,6 +159,30 @@ endif()
 
 # ---- What is installed ----------------------------------------------------------
 
+# The install folders relative to the prefix, which is what a package holds
+# and what cpack installs under its own: an absolute one (a packager's
+# -DCMAKE_INSTALL_DOCDIR=/usr/share/doc/decide) would be installed outside
+# the package's files, and left out of it. One under CMAKE_INSTALL_PREFIX is
+# taken as relative to it; one elsewhere is refused.
+foreach(dir IN ITEMS BINDIR DATADIR MANDIR DOCDIR)
+  set(path "${CMAKE_INSTALL_${dir}}")
+  if(NOT IS_ABSOLUTE "${path}")
+    continue()
+  endif()
+  cmake_path(NORMAL_PATH path)
+  set(prefix "${CMAKE_INSTALL_PREFIX}")
+  cmake_path(NORMAL_PATH prefix)
+  cmake_path(IS_PREFIX prefix "${path}" NORMALIZE inside)
+  if(NOT inside)
+    message(FATAL_ERROR "CMAKE_INSTALL_${dir} is ${CMAKE_INSTALL_${dir}}, outside CMAKE_INSTALL_PREFIX "
+      "(${CMAKE_INSTALL_PREFIX}), where neither an install to another prefix nor a package would "
+      "hold it: give it relative to the prefix, or a prefix that holds it")
+  endif()
+  cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${prefix}")
+  string(REGEX REPLACE "/$" "" path "${path}")
+  set(CMAKE_INSTALL_${dir} "${path}")
+endforeach()
+
 # Compressed as Debian policy asks, with no name or date in the gzip header.
 find_program(DECIDE_GZIP gzip)
 function(decide_gzip source output)
@@ -332,30 +356,43 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/pre-build.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/post-build.cmake)
 
-# The architecture in Debian's and RPM's words, for the target, not the build
-# machine: the toolchain file's (cmake/ARCH.cmake); without one, those of the
-# file for this processor, as its set() lines say.
-if(NOT DEFINED DECIDE_DEB_ARCH AND NOT DEFINED DECIDE_RPM_ARCH)
-  # The checkout's '[', ']', '*' and '?' escaped, which the glob would take
-  # for its pattern's.
-  string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${PROJECT_SOURCE_DIR}")
-  file(GLOB toolchains "${pattern}/cmake/*.cmake")
-  foreach(toolchain IN LISTS toolchains)
-    file(STRINGS ${toolchain} names REGEX "^set\\((CMAKE_SYSTEM_PROCESSOR|DECIDE_DEB_ARCH|DECIDE_RPM_ARCH) [^ ()]+\\)$")
-    if(NOT "set(CMAKE_SYSTEM_PROCESSOR ${DECIDE_ARCH})" IN_LIST names OR NOT names MATCHES "DECIDE_")
-      continue()
-    endif()
-    foreach(line IN LISTS names)
-      string(REGEX MATCH "^set\\(([^ ]+) ([^ ]+)\\)$" line "${line}")
-      set(${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
-    endforeach()
-    if(NOT DEFINED DECIDE_DEB_ARCH OR NOT DEFINED DECIDE_RPM_ARCH)
-      message(FATAL_ERROR "${toolchain} is for ${DECIDE_ARCH}, but does not name it in both "
-        "Debian's and RPM's words: set(DECIDE_DEB_ARCH ...) and set(DECIDE_RPM_ARCH ...)")
-    endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${toolchain})
-    break()
+# The architecture in Debian's and RPM's words, for the target the compiler
+# builds for, not the build machine: those of its file in cmake/, which
+# configure found by the compiler's macros (decide_arch_file), whatever
+# CMAKE_SYSTEM_PROCESSOR or the toolchain file said. For a target that no
+# file is for, the toolchain's; in a cross build without them, Debian's name
+# of the compiler's triplet (dpkg-architecture); else dpkg's and rpmbuild's
+# own, which are the target's only in a native build, so a cross build then
+# makes no .deb (cpack.cmake refuses it).
+if(decide_arch_file)
+  file(STRINGS ${decide_arch_file} names REGEX "^set\\((DECIDE_DEB_ARCH|DECIDE_RPM_ARCH) [^ ()]+\\)$")
+  unset(DECIDE_DEB_ARCH)
+  unset(DECIDE_RPM_ARCH)
+  foreach(line IN LISTS names)
+    string(REGEX MATCH "^set\\(([^ ]+) ([^ ]+)\\)$" line "${line}")
+    set(${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
   endforeach()
+  if(NOT DEFINED DECIDE_DEB_ARCH OR NOT DEFINED DECIDE_RPM_ARCH)
+    message(FATAL_ERROR "${decide_arch_file} is for ${DECIDE_ARCH}, but does not name it in both "
+      "Debian's and RPM's words: set(DECIDE_DEB_ARCH ...) and set(DECIDE_RPM_ARCH ...)")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${decide_arch_file})
+elseif(CMAKE_CROSSCOMPILING AND NOT DEFINED DECIDE_DEB_ARCH)
+  set(triplet "${CMAKE_CXX_COMPILER_TARGET}")
+  if(NOT triplet)
+    set(triplet "${CMAKE_CXX_LIBRARY_ARCHITECTURE}")
+  endif()
+  find_program(DECIDE_DPKG_ARCHITECTURE dpkg-architecture)
+  if(triplet AND DECIDE_DPKG_ARCHITECTURE)
+    # Of the triplet, not of a DEB_HOST_ARCH in the environment, which wins.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DEB_HOST_ARCH --unset=DEB_HOST_GNU_TYPE LC_ALL=C
+                            ${DECIDE_DPKG_ARCHITECTURE} -t ${triplet} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE failed ERROR_QUIET)
+    if(NOT failed AND deb_arch MATCHES "^[a-z0-9-]+$")
+      set(DECIDE_DEB_ARCH ${deb_arch})
+    endif()
+  endif()
 endif()
 if(DEFINED DECIDE_DEB_ARCH)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DECIDE_DEB_ARCH})
@@ -381,17 +418,35 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # name the target's: post-build.cmake writes libc6:s390x and
 # libgcc-s1-armhf-cross as the target's libc6 and libgcc-s1.
 # dpkg-shlibdeps reads the binary with the target's objdump once it is told
-# the target (cpack.cmake sets DEB_HOST_ARCH).
+# the target (cpack.cmake sets DEB_HOST_ARCH), and finds the libraries where
+# the compiler linked them. So for every target but dpkg's own: a cross
+# build, and a compiler for another architecture with no cross settings
+# (i686-linux-gnu-g++ or -m32 on x86-64).
 if(DECIDE_RUNTIME STREQUAL "libc" AND DECIDE_LINK STREQUAL "dynamic")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  if(CMAKE_CROSSCOMPILING)
+  set(foreign ${CMAKE_CROSSCOMPILING})
+  find_program(DECIDE_DPKG dpkg)
+  if(NOT foreign AND DECIDE_DPKG AND CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${DECIDE_DPKG} --print-architecture
+                    OUTPUT_VARIABLE own OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT own STREQUAL CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+      set(foreign ON)
+    endif()
+  endif()
+  if(foreign)
     set(CPACK_DECIDE_DEB_HOST_ARCH "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
     foreach(root IN LISTS CMAKE_SYSROOT CMAKE_FIND_ROOT_PATH)
       string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${root}") # no pattern of its own
       file(GLOB folders LIST_DIRECTORIES true "${pattern}/lib" "${pattern}/lib64")
       list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${folders})
     endforeach()
+    list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
   endif()
+endif()
+# A cross build for a target whose name in Debian's words nothing gave
+# makes no .deb: dpkg's own would be the build machine's.
+if(CMAKE_CROSSCOMPILING AND NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  set(CPACK_DECIDE_NO_DEB_ARCH "${DECIDE_ARCH}")
 endif()
 # Debian's policy and Fedora's want the C library linked dynamically, so
 # that its fixes reach every program: cpack warns of a .deb or an RPM that

@@ -4,6 +4,11 @@
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} "${CPACK_DECIDE_SOURCE_DATE_EPOCH}")
 endif()
+if(CPACK_DECIDE_NO_DEB_ARCH AND CPACK_GENERATOR STREQUAL "DEB")
+  message(FATAL_ERROR "This cross build is for ${CPACK_DECIDE_NO_DEB_ARCH}, which no toolchain file in "
+    "cmake/ names in Debian's words and dpkg-architecture does not know from the compiler's "
+    "triplet: configure with -DDECIDE_DEB_ARCH=NAME (dpkg-architecture -L lists them)")
+endif()
 if(CPACK_DECIDE_DEB_HOST_ARCH)
   set(ENV{DEB_HOST_ARCH} "${CPACK_DECIDE_DEB_HOST_ARCH}")
 endif()
