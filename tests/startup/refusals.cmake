@@ -16,10 +16,8 @@ function(decide_refusal name variant link_options check_says start_says)
     target_link_options(${program} PRIVATE ${link_options})
     add_dependencies(startup_programs ${program})
   endif()
-  decide_elf_check(link_check_refuses_${name} ${program})
-  string(REPLACE " " "[ \n]+" check_says "${check_says}") # CMake wraps its messages
-  set_tests_properties(startup.link_check_refuses_${name} PROPERTIES
-    PASS_REGULAR_EXPRESSION "${check_says}")
+  decide_wrapped(check_says "${check_says}")
+  decide_elf_check(link_check_refuses_${name} ${program} "${check_says}")
   decide_expect_death(start_up_refuses_${name} ${program} "Subprocess aborted" ""
     "REGEX:^decide: cannot start: (${start_says})\\n$")
 endfunction()
@@ -32,19 +30,27 @@ decide_refusal(text_relocations TEXT_RELOCATION LINKER:-z,notext "TEXTREL" "DT_T
 # others, one of its own type.
 decide_refusal(ifunc IFUNC "" "R_[A-Z0-9_]*_IRELATIVE" "PLT relocations|relocation type [0-9]+")
 # No linker makes a relocation of another type in a static PIE of its own:
-# a program with a relative one, changed in the file.
+# a program with a relative one, changed in the file, to type 1 (another
+# type on each architecture) and to one that no architecture has, which
+# readelf cannot name.
 decide_add_program(retype-base linux refused.cpp)
 target_compile_definitions(retype-base PRIVATE REFUSED_RETYPED)
-set(retyped ${CMAKE_CURRENT_BINARY_DIR}/retyped/refused-retyped) # as decide_refusal finds it
-add_custom_command(OUTPUT ${retyped}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/retyped
-  COMMAND ${CMAKE_COMMAND} -DREADELF=${DECIDE_READELF} -DPROGRAM=$<TARGET_FILE:retype-base>
-          -DOUTPUT=${retyped}
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/retype.cmake
-  DEPENDS retype-base ${CMAKE_CURRENT_SOURCE_DIR}/retype.cmake VERBATIM)
-add_custom_target(refused-retyped-program ALL DEPENDS ${retyped})
-add_dependencies(startup_programs refused-retyped-program)
-decide_refusal(retyped FILE "" "has a relocation of type R_" "relocation type 1")
+set(retypings
+  retyped 1 "has a relocation of type R_"
+  retyped_unnamed 32767 "has a relocation of type 32767, which readelf cannot name")
+while(retypings)
+  list(POP_FRONT retypings name type check_says)
+  set(retyped ${CMAKE_CURRENT_BINARY_DIR}/${name}/refused-${name}) # as decide_refusal finds it
+  add_custom_command(OUTPUT ${retyped}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${DECIDE_READELF} -DPROGRAM=$<TARGET_FILE:retype-base>
+            -DOUTPUT=${retyped} -DTYPE=${type}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/retype.cmake
+    DEPENDS retype-base ${CMAKE_CURRENT_SOURCE_DIR}/retype.cmake VERBATIM)
+  add_custom_target(refused-${name}-program ALL DEPENDS ${retyped})
+  add_dependencies(startup_programs refused-${name}-program)
+  decide_refusal(${name} FILE "" "${check_says}" "relocation type ${type}")
+endwhile()
 # The old relocations and Android's packed ones, where the linker makes
 # them (lld); a linker warns of what it ignores, so a warning fails the
 # check. The odd address keeps the relocation out of DT_RELR where the
@@ -58,6 +64,51 @@ if(DECIDE_PACKS_ANDROID)
   decide_refusal(android RETYPED LINKER:--pack-dyn-relocs=android "Android"
     "DT_ANDROID_RELA?")
 endif()
+
+# What the link check alone turns away, a row each: a program made by
+# link_refused.cpp with LINK_REFUSED_<variant> (or none), linked with
+# LINK_OPTIONS after the build's own, and the words of the check. The
+# start-up is not run: some of them would not even be loaded.
+function(decide_link_refusal name variant link_options check_says)
+  set(program link-refused-${name})
+  decide_add_program(${program} linux REFUSED_AT_START link_refused.cpp)
+  if(variant)
+    target_compile_definitions(${program} PRIVATE LINK_REFUSED_${variant})
+  endif()
+  target_link_options(${program} PRIVATE ${link_options})
+  add_dependencies(startup_programs ${program})
+  decide_wrapped(check_says "${check_says}")
+  decide_elf_check(link_check_refuses_${name} ${program} "${check_says}" ${ARGN})
+endfunction()
+# The symbols that the start-up reads the program's headers by, which a
+# link without a dynamic section or without loaded headers leaves undefined.
+set(start_up_symbols LINKER:--defsym=_DYNAMIC=0 LINKER:--defsym=__ehdr_start=0)
+# gold makes the static PIE as a shared object, which -no-pie leaves one.
+if(NOT decide_static_pie MATCHES "-shared")
+  decide_link_refusal(not_position_independent "" "-no-pie;${start_up_symbols}"
+    "is not position-independent")
+endif()
+# mold resolves a symbol that nothing defines to 0, with no PLT entry.
+if(NOT "${CMAKE_EXE_LINKER_FLAGS} ${DECIDE_LINUX_LINKER_FLAGS}" MATCHES "-fuse-ld=mold")
+  decide_link_refusal(plt_relocations PLT LINKER:--unresolved-symbols=ignore-all
+    "has PLT relocations")
+endif()
+decide_link_refusal(writable_and_executable "" "LINKER:--omagic;${start_up_symbols}"
+  "has a segment both writable and executable")
+decide_link_refusal(pre_init_array PREINIT "" "has constructors, which nothing would run [(]DT_PREINIT_ARRAYSZ")
+decide_link_refusal(destructors DESTRUCTOR "" "has destructors, which nothing would run")
+decide_link_refusal(executable_stack "" LINKER:-z,execstack "has an executable stack")
+decide_link_refusal(lazy_binding "" LINKER:-z,lazy "is not bound immediately")
+decide_link_refusal(no_relro "" LINKER:-z,norelro "has no RELRO segment")
+# Packed relative relocations in the tags of Android's first version of
+# them, which lld makes where asked to.
+check_linker_flag(CXX "-fuse-ld=lld;LINKER:--fatal-warnings,--pack-dyn-relocs=relr,--use-android-relr-tags"
+  DECIDE_TAGS_ANDROID_RELR)
+if(DECIDE_TAGS_ANDROID_RELR)
+  decide_link_refusal(android_relr RELATIVE
+    "-fuse-ld=lld;LINKER:--pack-dyn-relocs=relr,--use-android-relr-tags" "DT_ANDROID_RELR")
+endif()
+
 # RELRO that cannot be made read-only, which strace's fault injection
 # shows natively.
 if(DECIDE_STRACE AND NOT CMAKE_CROSSCOMPILING)
@@ -68,7 +119,8 @@ endif()
 # A loader, which runs before the start-up: this machine's, that of the
 # cmake running here, so only in a native build.
 if(NOT CMAKE_CROSSCOMPILING)
-  execute_process(COMMAND ${DECIDE_READELF} --wide --program-headers ${CMAKE_COMMAND}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
+                          ${DECIDE_READELF} --wide --program-headers ${CMAKE_COMMAND}
                   OUTPUT_VARIABLE cmake_headers)
   if(cmake_headers MATCHES "program interpreter: ([^]\n]+)\]")
     decide_refusal(interpreter "" LINKER:--dynamic-linker=${CMAKE_MATCH_1} "dynamic loader"
@@ -85,8 +137,7 @@ if(DECIDE_ELF_FEATURES)
   target_compile_options(unmarked PRIVATE ${unmarked})
   target_link_options(unmarked PRIVATE ${unmarked})
   add_dependencies(startup_programs unmarked)
-  decide_elf_check(binary_check_rejects_a_mark_that_one_object_lacks unmarked)
   string(REPLACE "," ",.*not[ \n]+marked[ \n]+" lost "${DECIDE_ELF_FEATURES}")
-  set_tests_properties(startup.binary_check_rejects_a_mark_that_one_object_lacks PROPERTIES
-    PASS_REGULAR_EXPRESSION "not[ \n]+marked[ \n]+${lost},")
+  decide_elf_check(binary_check_rejects_a_mark_that_one_object_lacks unmarked
+    "not[ \n]+marked[ \n]+${lost},")
 endif()

@@ -29,7 +29,7 @@ if(pack)
   add_dependencies(startup_programs relocated-packed)
   decide_expect_death(packed_relocated_and_relro_made_read_only relocated-packed
     "Segmentation fault" "${relocated_out}" "")
-  decide_elf_check(packed_relocations_are_packed relocated-packed -DPACKED=ON)
+  decide_elf_check(packed_relocations_are_packed relocated-packed "" -DPACKED=ON)
 else()
   message(STATUS "The linker cannot pack relative relocations: their start-up test is left out")
 endif()
