@@ -35,6 +35,19 @@ const char text[] = "relocated";
 const char* const volatile pointers[] = {text, text + 1, text + 2, text + 3};
 } // namespace
 int touch() { return *pointers[3]; }
+#elif defined(LINK_REFUSED_WRITABLE_CODE)
+// Code in a section marked writable as well ("awx"), which every linker
+// puts in a segment both writable and executable. (--omagic would make one
+// too, but not on gold, and without the headers that the start-up reads.)
+__asm__(".section .writable_code,\"awx\",@progbits\nwritable_code:\n.byte 0\n.text\n");
+extern "C" const char writable_code[];
+int touch() { return *static_cast<const volatile char*>(writable_code); }
+#elif defined(LINK_REFUSED_GOT)
+// A variable that another module could take over, compiled -fPIC: reached
+// through the GOT, which the link keeps.
+extern int through_got;
+__attribute__((visibility("default"))) int through_got = 1;
+int touch() { return through_got; }
 #else
 int touch() { return 0; }
 #endif

@@ -25,7 +25,10 @@ include(CheckLinkerFlag)
 decide_refusal(constructors CONSTRUCTOR "" "has constructors" "constructors")
 decide_refusal(thread_local_storage TLS "" "thread-local storage" "thread-local storage")
 target_compile_options(refused-thread_local_storage PRIVATE -fPIC)
-decide_refusal(text_relocations TEXT_RELOCATION LINKER:-z,notext "TEXTREL" "DT_TEXTREL")
+# The linker marks them twice, by a tag and by a flag, and each is refused.
+decide_refusal(text_relocations TEXT_RELOCATION LINKER:-z,notext
+  "has relocations in its code [(]DT_TEXTREL[)].*has relocations in its code [(]DT_FLAGS[^)]*TEXTREL"
+  "DT_TEXTREL")
 # An IFUNC's relocation is a PLT one, or where a linker puts it with the
 # others, one of its own type.
 decide_refusal(ifunc IFUNC "" "R_[A-Z0-9_]*_IRELATIVE" "PLT relocations|relocation type [0-9]+")
@@ -80,23 +83,42 @@ function(decide_link_refusal name variant link_options check_says)
   decide_wrapped(check_says "${check_says}")
   decide_elf_check(link_check_refuses_${name} ${program} "${check_says}" ${ARGN})
 endfunction()
-# The symbols that the start-up reads the program's headers by, which a
-# link without a dynamic section or without loaded headers leaves undefined.
-set(start_up_symbols LINKER:--defsym=_DYNAMIC=0 LINKER:--defsym=__ehdr_start=0)
-# gold makes the static PIE as a shared object, which -no-pie leaves one.
-if(NOT decide_static_pie MATCHES "-shared")
-  decide_link_refusal(not_position_independent "" "-no-pie;${start_up_symbols}"
+# A program at a fixed address, with the symbol that the start-up finds
+# its dynamic section by, which such a link leaves undefined, defined. gold
+# makes the static PIE as a shared object, which -no-pie leaves one; lld
+# cannot put riscv64's GOT where the build's script asks without a dynamic
+# section.
+set(CMAKE_REQUIRED_FLAGS -fPIE)
+set(CMAKE_REQUIRED_LINK_OPTIONS ${decide_linux_link} -nostdlib ${decide_static_pie} -no-pie
+  LINKER:--defsym=_DYNAMIC=0)
+set(CMAKE_REQUIRED_QUIET ON)
+check_cxx_source_compiles([[extern "C" void _start() { for (;;) {} }]] DECIDE_LINKS_FIXED_ADDRESS)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(DECIDE_LINKS_FIXED_ADDRESS AND NOT decide_static_pie MATCHES "-shared")
+  decide_link_refusal(not_position_independent "" "-no-pie;LINKER:--defsym=_DYNAMIC=0"
     "is not position-independent")
+else()
+  message(STATUS "The linker makes no program at a fixed address of the runtime's objects: "
+    "the link check's test of one is left out")
 endif()
 # mold resolves a symbol that nothing defines to 0, with no PLT entry.
 if(NOT "${CMAKE_EXE_LINKER_FLAGS} ${DECIDE_LINUX_LINKER_FLAGS}" MATCHES "-fuse-ld=mold")
   decide_link_refusal(plt_relocations PLT LINKER:--unresolved-symbols=ignore-all
     "has PLT relocations")
 endif()
-decide_link_refusal(writable_and_executable "" "LINKER:--omagic;${start_up_symbols}"
-  "has a segment both writable and executable")
+decide_link_refusal(writable_and_executable WRITABLE_CODE "" "has a segment both writable and executable")
 decide_link_refusal(pre_init_array PREINIT "" "has constructors, which nothing would run [(]DT_PREINIT_ARRAYSZ")
 decide_link_refusal(destructors DESTRUCTOR "" "has destructors, which nothing would run")
+# The functions of DT_INIT and DT_FINI, which the linker names where asked.
+decide_link_refusal(init_function "" LINKER:-init=main
+  "has constructors, which nothing would run [(]DT_INIT[)]")
+decide_link_refusal(fini_function "" LINKER:-fini=main
+  "has destructors, which nothing would run [(]DT_FINI[)]")
+# A tag that the start-up does not read, harmless or not: the program's
+# name as a library (DT_SONAME).
+decide_link_refusal(unread_tag "" LINKER:-soname=decide
+  "has dynamic tag 0xe [(]SONAME[)], which the start-up does not read")
 decide_link_refusal(executable_stack "" LINKER:-z,execstack "has an executable stack")
 decide_link_refusal(lazy_binding "" LINKER:-z,lazy "is not bound immediately")
 decide_link_refusal(no_relro "" LINKER:-z,norelro "has no RELRO segment")
@@ -108,6 +130,33 @@ if(DECIDE_TAGS_ANDROID_RELR)
   decide_link_refusal(android_relr RELATIVE
     "-fuse-ld=lld;LINKER:--pack-dyn-relocs=relr,--use-android-relr-tags" "DT_ANDROID_RELR")
 endif()
+# Where no linker makes it: a program that passed the check at its link,
+# with a program header changed in a copy (patch_header.cmake's PATCH).
+function(decide_patched_refusal name base type patch check_says)
+  set(patched ${CMAKE_CURRENT_BINARY_DIR}/${name}/link-refused-${name})
+  add_custom_command(OUTPUT ${patched}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${DECIDE_READELF} -DPROGRAM=$<TARGET_FILE:${base}>
+            -DOUTPUT=${patched} -DTYPE=${type} ${patch}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/patch_header.cmake
+    DEPENDS ${base} ${CMAKE_CURRENT_SOURCE_DIR}/patch_header.cmake VERBATIM)
+  add_custom_target(link-refused-${name}-program ALL DEPENDS ${patched})
+  add_dependencies(startup_programs link-refused-${name}-program)
+  decide_wrapped(check_says "${check_says}")
+  decide_elf_check(link_check_refuses_${name} ${patched} "${check_says}")
+endfunction()
+# A stack executable but not writable (PF_R and PF_X), which the kernel maps
+# executable as it does one RWE.
+decide_patched_refusal(stack_executable_not_writable relro GNU_STACK -DFLAGS=5
+  "has an executable stack")
+# A GOT outside RELRO: RELRO moved past it, to its own end, so that it ends
+# on the page boundary as before. The program keeps its GOT, which the
+# linker would otherwise relax away.
+decide_add_program(got-base linux link_refused.cpp)
+target_compile_definitions(got-base PRIVATE LINK_REFUSED_GOT)
+target_compile_options(got-base PRIVATE -fPIC)
+target_link_options(got-base PRIVATE LINKER:--no-relax)
+decide_patched_refusal(got_outside_relro got-base GNU_RELRO -DEMPTY=ON "lies outside RELRO")
 
 # RELRO that cannot be made read-only, which strace's fault injection
 # shows natively.
