@@ -114,9 +114,9 @@ endif()
 # refused too, so that a linker's new table cannot be skipped unseen.
 #   harmless: the symbol tables and their hashes (4-6, 10, 11, 0x6ffffef5),
 #   DT_RELAENT (9), DT_SYMBOLIC (16, gold's), DT_DEBUG (21), DT_BIND_NOW (24),
-#   DT_RELACOUNT (0x6ffffff9), DT_FLAGS_1 (0x6ffffffb), and the PLT's GOT, size and
-#   kind (3, 2, 20), empty without DT_JMPREL; the arrays' addresses (25, 26,
-#   32), whose sizes are read.
+#   DT_RELACOUNT (0x6ffffff9), DT_FLAGS_1 (0x6ffffffb), the PLT's GOT and kind
+#   (3, 20), and its size (2) where 0; the arrays' addresses (25, 26, 32),
+#   whose sizes are read.
 #   read: DT_RELA, DT_RELASZ (7, 8), DT_RELR, DT_RELRSZ, DT_RELRENT (36, 35,
 #   37), DT_FLAGS (30), DT_NULL (0).
 set(harmless 0 2 3 4 5 6 7 8 9 10 11 16 20 21 24 25 26 30 32 35 36 37 1879047925 1879048185
@@ -157,6 +157,8 @@ foreach(line IN LISTS dynamic)
     fail("has relocations in its code (DT_TEXTREL)")
   elseif(tag EQUAL 23)
     fail("has PLT relocations, which need a symbol or a call (DT_JMPREL)")
+  elseif(tag EQUAL 2 AND NOT value EQUAL 0)
+    fail("has PLT relocations, which need a symbol or a call (DT_PLTRELSZ ${value})")
   elseif(tag GREATER_EQUAL 1610612751 AND tag LESS_EQUAL 1610612754) # 0x6000000f to 0x60000012
     fail("has relocations packed in Android's format (DT_ANDROID_REL, tag ${tag_hex})")
   elseif(tag GREATER_EQUAL 1879040000 AND tag LESS_EQUAL 1879040005) # 0x6fffe000 to 0x6fffe005

@@ -105,7 +105,11 @@ endif()
 # mold resolves a symbol that nothing defines to 0, with no PLT entry.
 if(NOT "${CMAKE_EXE_LINKER_FLAGS} ${DECIDE_LINUX_LINKER_FLAGS}" MATCHES "-fuse-ld=mold")
   decide_link_refusal(plt_relocations PLT LINKER:--unresolved-symbols=ignore-all
-    "has PLT relocations")
+    "has PLT relocations, which need a symbol or a call [(]DT_JMPREL[)]")
+  # The same program: its table's size, which the start-up reads.
+  decide_wrapped(says "has PLT relocations, which need a symbol or a call [(]DT_PLTRELSZ [1-9]")
+  decide_elf_check(link_check_refuses_plt_relocations_by_size link-refused-plt_relocations
+    "${says}")
 endif()
 decide_link_refusal(writable_and_executable WRITABLE_CODE "" "has a segment both writable and executable")
 decide_link_refusal(pre_init_array PREINIT "" "has constructors, which nothing would run [(]DT_PREINIT_ARRAYSZ")
