@@ -11,7 +11,8 @@ set(date "$ENV{SOURCE_DATE_EPOCH}") # cpack.cmake sets it
 # GNU tar for what libarchive cannot be told: sorted entries of root's.
 function(decide_tar)
   find_program(DECIDE_TAR NAMES gtar tar)
-  execute_process(COMMAND ${DECIDE_TAR} --version OUTPUT_VARIABLE version ERROR_QUIET)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${DECIDE_TAR} --version
+                  OUTPUT_VARIABLE version ERROR_QUIET)
   if(NOT version MATCHES "GNU tar")
     message(FATAL_ERROR "cpack needs GNU tar for its packages' entries in a fixed order; "
       "${DECIDE_TAR} is not GNU tar")

@@ -19,10 +19,8 @@ function(decide_refusal name variant link_options check_says start_says)
   # An edit after the build that no link makes, whose readelf listing the
   # link check does not read for it: no check_says, the start-up's test alone.
   if(NOT check_says STREQUAL "")
-    decide_elf_check(link_check_refuses_${name} ${program})
-    string(REPLACE " " "[ \n]+" check_says "${check_says}") # CMake wraps its messages
-    set_tests_properties(startup.link_check_refuses_${name} PROPERTIES
-      PASS_REGULAR_EXPRESSION "${check_says}")
+    decide_wrapped(check_says "${check_says}")
+    decide_elf_check(link_check_refuses_${name} ${program} "${check_says}")
   endif()
   decide_expect_death(start_up_refuses_${name} ${program} "Subprocess aborted" ""
     "REGEX:^decide: cannot start: (${start_says})\\n$")
@@ -31,24 +29,35 @@ include(CheckLinkerFlag)
 decide_refusal(constructors CONSTRUCTOR "" "has constructors" "constructors \\(DT_INIT_ARRAY\\)")
 decide_refusal(thread_local_storage TLS "" "thread-local storage" "thread-local storage")
 target_compile_options(refused-thread_local_storage PRIVATE -fPIC)
-decide_refusal(text_relocations TEXT_RELOCATION LINKER:-z,notext "TEXTREL" "DT_TEXTREL")
+# The linker marks them twice, by a tag and by a flag, and each is refused.
+decide_refusal(text_relocations TEXT_RELOCATION LINKER:-z,notext
+  "has relocations in its code [(]DT_TEXTREL[)].*has relocations in its code [(]DT_FLAGS[^)]*TEXTREL"
+  "DT_TEXTREL")
 # An IFUNC's relocation is a PLT one, or where a linker puts it with the
 # others, one of its own type.
 decide_refusal(ifunc IFUNC "" "R_[A-Z0-9_]*_IRELATIVE" "PLT relocations|relocation type [0-9]+")
 # No linker makes a relocation of another type in a static PIE of its own:
-# a program with a relative one, changed in the file.
+# a program with a relative one, changed in the file, to type 1 (another
+# type on each architecture) and to one that no architecture has, which
+# readelf cannot name.
 decide_add_program(retype-base linux refused.cpp)
 target_compile_definitions(retype-base PRIVATE REFUSED_RETYPED)
-set(retyped ${CMAKE_CURRENT_BINARY_DIR}/retyped/refused-retyped) # as decide_refusal finds it
-add_custom_command(OUTPUT ${retyped}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/retyped
-  COMMAND ${CMAKE_COMMAND} -DREADELF=${DECIDE_READELF} -DPROGRAM=$<TARGET_FILE:retype-base>
-          -DOUTPUT=${retyped}
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/retype.cmake
-  DEPENDS retype-base ${CMAKE_CURRENT_SOURCE_DIR}/retype.cmake VERBATIM)
-add_custom_target(refused-retyped-program ALL DEPENDS ${retyped})
-add_dependencies(startup_programs refused-retyped-program)
-decide_refusal(retyped FILE "" "has a relocation of type R_" "relocation type 1")
+set(retypings
+  retyped 1 "has a relocation of type R_"
+  retyped_unnamed 32767 "has a relocation of type 32767, which readelf cannot name")
+while(retypings)
+  list(POP_FRONT retypings name type check_says)
+  set(retyped ${CMAKE_CURRENT_BINARY_DIR}/${name}/refused-${name}) # as decide_refusal finds it
+  add_custom_command(OUTPUT ${retyped}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${DECIDE_READELF} -DPROGRAM=$<TARGET_FILE:retype-base>
+            -DOUTPUT=${retyped} -DTYPE=${type}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/retype.cmake
+    DEPENDS retype-base ${CMAKE_CURRENT_SOURCE_DIR}/retype.cmake VERBATIM)
+  add_custom_target(refused-${name}-program ALL DEPENDS ${retyped})
+  add_dependencies(startup_programs refused-${name}-program)
+  decide_refusal(${name} FILE "" "${check_says}" "relocation type ${type}")
+endwhile()
 # Constructors and destructors in each of their forms, which a link makes.
 decide_refusal(init INIT LINKER:-init=refused_init_or_fini "has constructors"
   "constructors \\(DT_INIT\\)")
@@ -152,6 +161,90 @@ if(DECIDE_PACKS_ANDROID)
   decide_refusal(android RETYPED LINKER:--pack-dyn-relocs=android "Android"
     "DT_ANDROID_RELA?")
 endif()
+
+# What the link check alone turns away, a row each: a program made by
+# link_refused.cpp with LINK_REFUSED_<variant> (or none), linked with
+# LINK_OPTIONS after the build's own, and the words of the check. The
+# start-up is not run: some of them would not even be loaded.
+function(decide_link_refusal name variant link_options check_says)
+  set(program link-refused-${name})
+  decide_add_program(${program} linux REFUSED_AT_START link_refused.cpp)
+  if(variant)
+    target_compile_definitions(${program} PRIVATE LINK_REFUSED_${variant})
+  endif()
+  target_link_options(${program} PRIVATE ${link_options})
+  add_dependencies(startup_programs ${program})
+  decide_wrapped(check_says "${check_says}")
+  decide_elf_check(link_check_refuses_${name} ${program} "${check_says}" ${ARGN})
+endfunction()
+# A program at a fixed address, with the symbol that the start-up finds
+# its dynamic section by, which such a link leaves undefined, defined. gold
+# makes the static PIE as a shared object, which -no-pie leaves one; lld
+# cannot put riscv64's GOT where the build's script asks without a dynamic
+# section.
+set(CMAKE_REQUIRED_FLAGS -fPIE)
+set(CMAKE_REQUIRED_LINK_OPTIONS ${decide_linux_link} -nostdlib ${decide_static_pie} -no-pie
+  LINKER:--defsym=_DYNAMIC=0)
+set(CMAKE_REQUIRED_QUIET ON)
+check_cxx_source_compiles([[extern "C" void _start() { for (;;) {} }]] DECIDE_LINKS_FIXED_ADDRESS)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(DECIDE_LINKS_FIXED_ADDRESS AND NOT decide_static_pie MATCHES "-shared")
+  decide_link_refusal(not_position_independent "" "-no-pie;LINKER:--defsym=_DYNAMIC=0"
+    "is not position-independent")
+else()
+  message(STATUS "The linker makes no program at a fixed address of the runtime's objects: "
+    "the link check's test of one is left out")
+endif()
+# mold resolves a symbol that nothing defines to 0, with no PLT entry.
+if(NOT "${CMAKE_EXE_LINKER_FLAGS} ${DECIDE_LINUX_LINKER_FLAGS}" MATCHES "-fuse-ld=mold")
+  decide_link_refusal(plt_relocations PLT LINKER:--unresolved-symbols=ignore-all
+    "has PLT relocations, which need a symbol or a call [(]DT_JMPREL[)]")
+  # The same program: its table's size, which the start-up reads.
+  decide_wrapped(says "has PLT relocations, which need a symbol or a call [(]DT_PLTRELSZ [1-9]")
+  decide_elf_check(link_check_refuses_plt_relocations_by_size link-refused-plt_relocations
+    "${says}")
+endif()
+decide_link_refusal(writable_and_executable WRITABLE_CODE "" "has a segment both writable and executable")
+# A tag that the start-up does not read, harmless or not: the program's
+# name as a library (DT_SONAME).
+decide_link_refusal(unread_tag "" LINKER:-soname=decide
+  "has dynamic tag 0xe [(]SONAME[)], which the start-up does not read")
+decide_link_refusal(lazy_binding "" LINKER:-z,lazy "is not bound immediately")
+decide_link_refusal(no_relro "" LINKER:-z,norelro "has no RELRO segment")
+# Packed relative relocations in the tags of Android's first version of
+# them, which lld makes where asked to.
+check_linker_flag(CXX "-fuse-ld=lld;LINKER:--fatal-warnings,--pack-dyn-relocs=relr,--use-android-relr-tags"
+  DECIDE_TAGS_ANDROID_RELR)
+if(DECIDE_TAGS_ANDROID_RELR)
+  decide_link_refusal(android_relr RELATIVE
+    "-fuse-ld=lld;LINKER:--pack-dyn-relocs=relr,--use-android-relr-tags" "DT_ANDROID_RELR")
+endif()
+# Where no linker makes it, for the link check alone: a program that passed
+# the check at its link, with a program header changed in a copy
+# (patch_header.cmake's PATCH).
+function(decide_patched_link_refusal name base type patch check_says)
+  set(patched ${CMAKE_CURRENT_BINARY_DIR}/${name}/link-refused-${name})
+  add_custom_command(OUTPUT ${patched}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${DECIDE_READELF} -DPROGRAM=$<TARGET_FILE:${base}>
+            -DOUTPUT=${patched} -DTYPE=${type} ${patch}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/patch_header.cmake
+    DEPENDS ${base} ${CMAKE_CURRENT_SOURCE_DIR}/patch_header.cmake VERBATIM)
+  add_custom_target(link-refused-${name}-program ALL DEPENDS ${patched})
+  add_dependencies(startup_programs link-refused-${name}-program)
+  decide_wrapped(check_says "${check_says}")
+  decide_elf_check(link_check_refuses_${name} ${patched} "${check_says}")
+endfunction()
+# A GOT outside RELRO: RELRO moved past it, to its own end, so that it ends
+# on the page boundary as before. The program keeps its GOT, which the
+# linker would otherwise relax away.
+decide_add_program(got-base linux link_refused.cpp)
+target_compile_definitions(got-base PRIVATE LINK_REFUSED_GOT)
+target_compile_options(got-base PRIVATE -fPIC)
+target_link_options(got-base PRIVATE LINKER:--no-relax)
+decide_patched_link_refusal(got_outside_relro got-base GNU_RELRO -DEMPTY=ON "lies outside RELRO")
+
 # RELRO that cannot be made read-only, which strace's fault injection
 # shows natively.
 if(DECIDE_STRACE AND NOT CMAKE_CROSSCOMPILING)
@@ -162,7 +255,8 @@ endif()
 # A loader, which runs before the start-up: this machine's, that of the
 # cmake running here, so only in a native build.
 if(NOT CMAKE_CROSSCOMPILING)
-  execute_process(COMMAND ${DECIDE_READELF} --wide --program-headers ${CMAKE_COMMAND}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
+                          ${DECIDE_READELF} --wide --program-headers ${CMAKE_COMMAND}
                   OUTPUT_VARIABLE cmake_headers)
   if(cmake_headers MATCHES "program interpreter: ([^]\n]+)\]")
     decide_refusal(interpreter "" LINKER:--dynamic-linker=${CMAKE_MATCH_1} "dynamic loader"
@@ -179,8 +273,7 @@ if(DECIDE_ELF_FEATURES)
   target_compile_options(unmarked PRIVATE ${unmarked})
   target_link_options(unmarked PRIVATE ${unmarked})
   add_dependencies(startup_programs unmarked)
-  decide_elf_check(binary_check_rejects_a_mark_that_one_object_lacks unmarked)
   string(REPLACE "," ",.*not[ \n]+marked[ \n]+" lost "${DECIDE_ELF_FEATURES}")
-  set_tests_properties(startup.binary_check_rejects_a_mark_that_one_object_lacks PROPERTIES
-    PASS_REGULAR_EXPRESSION "not[ \n]+marked[ \n]+${lost},")
+  decide_elf_check(binary_check_rejects_a_mark_that_one_object_lacks unmarked
+    "not[ \n]+marked[ \n]+${lost},")
 endif()

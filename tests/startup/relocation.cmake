@@ -30,7 +30,21 @@ if(pack)
   add_dependencies(startup_programs relocated-packed)
   decide_expect_death(packed_relocated_and_relro_made_read_only relocated-packed
     "Segmentation fault" "${relocated_out}" "")
-  decide_elf_check(packed_relocations_are_packed relocated-packed -DPACKED=ON)
+  decide_elf_check(packed_relocations_are_packed relocated-packed "" -DPACKED=ON)
+  # The same relocations with packing turned off after it was asked for, as
+  # a relr preset asks for it: where the build asks to pack, the check must
+  # see what was not.
+  if(pack MATCHES "pack-relative-relocs")
+    set(unpack LINKER:-z,nopack-relative-relocs)
+  else()
+    set(unpack LINKER:--pack-dyn-relocs=none)
+  endif()
+  decide_add_program(relocated-unpacked linux REFUSED_AT_START relocated.cpp)
+  target_link_options(relocated-unpacked PRIVATE ${pack} ${unpack})
+  add_dependencies(startup_programs relocated-unpacked)
+  decide_wrapped(unpacked "has no packed relocations")
+  decide_elf_check(link_check_refuses_unpacked_relocations relocated-unpacked "${unpacked}"
+    -DPACKED=ON)
 else()
   message(STATUS "The linker cannot pack relative relocations: their start-up test is left out")
 endif()
