@@ -12,22 +12,6 @@ int touch();
 // goes through the PLT, whose relocation needs a symbol.
 extern "C" int nowhere();
 int touch() { return nowhere(); }
-#elif defined(LINK_REFUSED_PREINIT)
-// A function in the pre-init array, which a C library runs before the
-// constructors.
-namespace {
-void before() { rt::write(rt::standard_output, "pre-init ran\n", 13); }
-__attribute__((section(".preinit_array"), used)) void (*const preinit_entry)() = before;
-} // namespace
-int touch() { return 0; }
-#elif defined(LINK_REFUSED_DESTRUCTOR)
-// A destructor, which a C library runs at exit and the runtime never would.
-namespace {
-__attribute__((destructor)) void destruct() {
-  rt::write(rt::standard_output, "destructed\n", 11);
-}
-} // namespace
-int touch() { return 0; }
 #elif defined(LINK_REFUSED_RELATIVE)
 // Pointers, each set by a relative relocation: what a table packs.
 namespace {

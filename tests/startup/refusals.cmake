@@ -103,7 +103,8 @@ decide_patched_refusal(dynamic_section_unended retype-base "dynamic;NULL;tag;=;2
   "no DT_NULL in the dynamic section")
 decide_patched_refusal(text_relocations_flagged_alone retype-base "dynamic;FLAGS;value;|;4"
   "TEXTREL" "DF_TEXTREL")
-decide_patched_refusal(unknown_dynamic_tag retype-base "dynamic;SYMENT;tag;=;0x7ffffffd" ""
+decide_patched_refusal(unknown_dynamic_tag retype-base "dynamic;SYMENT;tag;=;0x7ffffffd"
+  "has dynamic tag 0x7ffffffd"
   "dynamic tag 0x7ffffffd")
 # The relocations' table (DT_RELA): its size in whole entries, within the
 # read-only part, and given with its address. One entry past the table
@@ -132,7 +133,8 @@ if(TARGET relocated-packed)
     "dynamic;RELRSZ;value;+;34359738368" "" "DT_RELRSZ past the read-only part")
   decide_patched_refusal(relr_size_without_its_table relocated-packed "dynamic;RELR;tag;=;21" ""
     "DT_RELRSZ without its table")
-  decide_patched_refusal(android_relr_tags relocated-packed "dynamic;RELR;tag;=;0x6fffe000" ""
+  decide_patched_refusal(android_relr_tags relocated-packed "dynamic;RELR;tag;=;0x6fffe000"
+    "DT_ANDROID_RELR"
     "DT_ANDROID_RELR")
 endif()
 # The old relocations and Android's packed ones, where the linker makes
