@@ -152,9 +152,8 @@ if(DECIDE_TAGS_ANDROID_RELR)
   target_link_options(refused-android_relr_linked PRIVATE
     LINKER:--pack-dyn-relocs=relr,--use-android-relr-tags)
   add_dependencies(startup_programs refused-android_relr_linked)
-  decide_elf_check(link_check_refuses_android_relr_linked refused-android_relr_linked)
-  set_tests_properties(startup.link_check_refuses_android_relr_linked PROPERTIES
-    PASS_REGULAR_EXPRESSION "Android")
+  decide_wrapped(says "has relocations packed in Android's format [(]DT_ANDROID_RELR")
+  decide_elf_check(link_check_refuses_android_relr_linked refused-android_relr_linked "${says}")
   decide_expect_death(start_up_refuses_android_relr_linked refused-android_relr_linked
     "Subprocess aborted" "" "REGEX:^decide: cannot start: DT_ANDROID_RELR\\n$")
 endif()
@@ -215,10 +214,11 @@ decide_link_refusal(unread_tag "" LINKER:-soname=decide
 decide_link_refusal(lazy_binding "" LINKER:-z,lazy "is not bound immediately")
 decide_link_refusal(no_relro "" LINKER:-z,norelro "has no RELRO segment")
 # Packed relative relocations in the tags of Android's first version of
-# them, which lld makes where asked to.
+# them, as lld makes them where asked to, whatever the build's linker: the
+# link check alone (the start-up's row above runs where lld is the linker).
 check_linker_flag(CXX "-fuse-ld=lld;LINKER:--fatal-warnings,--pack-dyn-relocs=relr,--use-android-relr-tags"
-  DECIDE_TAGS_ANDROID_RELR)
-if(DECIDE_TAGS_ANDROID_RELR)
+  DECIDE_LLD_TAGS_ANDROID_RELR)
+if(DECIDE_LLD_TAGS_ANDROID_RELR)
   decide_link_refusal(android_relr RELATIVE
     "-fuse-ld=lld;LINKER:--pack-dyn-relocs=relr,--use-android-relr-tags" "DT_ANDROID_RELR")
 endif()
