@@ -29,10 +29,12 @@ include(CheckLinkerFlag)
 decide_refusal(constructors CONSTRUCTOR "" "has constructors" "constructors \\(DT_INIT_ARRAY\\)")
 decide_refusal(thread_local_storage TLS "" "thread-local storage" "thread-local storage")
 target_compile_options(refused-thread_local_storage PRIVATE -fPIC)
-# The linker marks them twice, by a tag and by a flag, and each is refused.
+# The linker marks them twice, by a tag and by a flag, and the link check
+# refuses each; the start-up names the first it meets, which depends on the
+# linker's order of tags.
 decide_refusal(text_relocations TEXT_RELOCATION LINKER:-z,notext
   "has relocations in its code [(]DT_TEXTREL[)].*has relocations in its code [(]DT_FLAGS[^)]*TEXTREL"
-  "DT_TEXTREL")
+  "DT_TEXTREL|DF_TEXTREL")
 # An IFUNC's relocation is a PLT one, or where a linker puts it with the
 # others, one of its own type.
 decide_refusal(ifunc IFUNC "" "R_[A-Z0-9_]*_IRELATIVE" "PLT relocations|relocation type [0-9]+")
