@@ -2,7 +2,8 @@
 // stack aligned as the ABI wants it at a call, to 16 bytes: as the kernel
 // entered it, and, where the stack can be one word off that (x86-64,
 // riscv64), entered again at _start with it so, which _start must put
-// right. It says which entry was off and exits 1, or exits 0.
+// right (where its relocations are not packed). It says which entry was
+// off and exits 1, or exits 0.
 
 #include <asm/mman.h>
 #include <elf.h>
@@ -14,6 +15,7 @@
 #include "runtime/runtime.hpp"
 
 extern "C" __attribute__((visibility("hidden"))) const Elf64_Ehdr __ehdr_start;
+extern "C" __attribute__((visibility("hidden"))) const Elf64_Dyn _DYNAMIC[]; // NOLINT
 
 namespace {
 
@@ -47,6 +49,18 @@ void unprotect_relro() {
                 static_cast<long>(base + h->p_vaddr + h->p_memsz - start), PROT_READ | PROT_WRITE);
     }
   }
+}
+
+// Whether the program has packed relocations, which add the load address to
+// each place: applied twice, as a second entry would, they would be wrong.
+// Those of the other kind set each place, and may be applied again.
+bool packed_relocations() {
+  for (const Elf64_Dyn* d = _DYNAMIC; d->d_tag != DT_NULL; ++d) {
+    if (d->d_tag == DT_RELRSZ && d->d_un.d_val != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 [[noreturn]] void enter_again_one_word_off() {
@@ -86,7 +100,7 @@ int main() {
     return 1;
   }
 #if defined(__x86_64__) || defined(__riscv)
-  if (entries == 1) {
+  if (entries == 1 && !packed_relocations()) {
     enter_again_one_word_off();
   }
 #endif
