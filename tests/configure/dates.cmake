@@ -2,10 +2,12 @@
 # archive` tarball gives one: both are packaging/changelog's newest entry's,
 # the page's as written there and the packages' in seconds since 1970 as
 # GNU date reads it. For the changelog's own entry and made-up ones, each
-# configured in a copy of the sources without .git.
+# configured in a copy of the sources without .git and without the build
+# folder, which may be inside them (dpkg-buildpackage's obj-*, the presets'
+# build/) and holds the copy: copied, it would copy itself without end.
 #
-#   cmake -DSOURCE=folder -DWORK=folder -DGENERATOR=Ninja [-DMAKE=ninja]
-#         -DDATE=date -P dates.cmake
+#   cmake -DSOURCE=folder -DBUILD=folder -DWORK=folder -DGENERATOR=Ninja
+#         [-DMAKE=ninja] -DDATE=date -P dates.cmake
 
 cmake_policy(VERSION 3.25)
 
@@ -17,10 +19,21 @@ if(NOT changelog MATCHES "${trailer_regex}")
 endif()
 set(own "${CMAKE_MATCH_1}")
 
+# The build folder and WORK, wherever they are, as whole paths that the copy
+# leaves out (a REGEX of file(COPY) is matched against each whole path).
+file(MAKE_DIRECTORY "${WORK}")
+file(REAL_PATH "${SOURCE}" source)
+set(leave_out "")
+foreach(folder IN ITEMS "${BUILD}" "${WORK}")
+  file(REAL_PATH "${folder}" folder)
+  string(REGEX REPLACE "([][+.*?()^$|\\{}])" "\\\\\\1" folder "${folder}")
+  list(APPEND leave_out REGEX "^${folder}$" EXCLUDE)
+endforeach()
+
 # One row: configures a copy whose newest entry is dated DATE, and compares.
 function(dates_of name date)
   set(copy "${WORK}/${name}")
-  file(COPY "${SOURCE}/" DESTINATION "${copy}/source" PATTERN build EXCLUDE PATTERN .git EXCLUDE)
+  file(COPY "${source}/" DESTINATION "${copy}/source" PATTERN build EXCLUDE PATTERN .git EXCLUDE ${leave_out})
   file(WRITE "${copy}/source/packaging/commit-date" "$Format:%ct$\n") # as in a checkout
   string(REGEX MATCH "${trailer_regex}" trailer "${changelog}")
   string(REPLACE "  ${own}\n" "  ${date}\n" new_trailer "${trailer}")

@@ -8,7 +8,8 @@
 #         -DSCRATCH=folder -DSETPRIV=setpriv -P as_user.cmake
 #
 # Skipped unless run as root, who alone can be another user; setpriv
-# (util-linux) missing is a skip too, and a failure under DECIDE_REQUIRE_ALL.
+# (util-linux) missing is a skip too, and a failure under DECIDE_REQUIRE_ALL;
+# and so is a build or sources that the user cannot reach.
 
 cmake_policy(VERSION 3.25)
 
@@ -34,6 +35,20 @@ file(MAKE_DIRECTORY "${home}" "${system}")
 include("${CMAKE_CURRENT_LIST_DIR}/script_copy.cmake")
 decide_copy_install_script("${BUILD}" "${build}")
 execute_process(COMMAND chown -R ${user}:${user} "${build}" "${home}" COMMAND_ERROR_IS_FATAL ANY)
+
+# Below a folder closed to other users (mktemp -d's, as in CI's packaging
+# build) the user reaches neither the build nor the sources, nor a copy in the
+# scratch folder, which is below it too: a skip, for the place and not for a
+# missing package, so DECIDE_REQUIRE_ALL asks nothing of it.
+foreach(needed IN ITEMS "${build}/cmake_install.cmake" "${BUILD}/cmake_install.cmake" "${UNINSTALL}")
+  execute_process(COMMAND ${SETPRIV} --reuid=${user} --regid=${user} --clear-groups -- test -r "${needed}"
+                  RESULT_VARIABLE unreadable)
+  if(unreadable)
+    file(REMOVE_RECURSE "${SCRATCH}")
+    message("skipped: user ${user} cannot read ${needed}: a folder above it is closed to other users")
+    return()
+  endif()
+endforeach()
 
 # Runs COMMAND... as WHO (root or user) in the build folder; sets status and said.
 function(as who)

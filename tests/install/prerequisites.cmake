@@ -2,7 +2,8 @@
 # are stand-ins in a folder of the test's own, the only one on PATH (with
 # env, which the script runs apt-get through), so that no package is ever
 # installed; as root the script runs as nobody besides, for whom a real
-# apt-get could change nothing either. Each row: the packages installed, the
+# apt-get could change nothing either (skipped where nobody cannot reach
+# the script or the scratch folder). Each row: the packages installed, the
 # user, whether there is sudo and apt-get, the arguments, and then what the
 # script must end with, say on standard error and ask apt-get for.
 #
@@ -46,6 +47,23 @@ endforeach()
 file(CREATE_LINK "${ENV}" "${bin}/env" SYMBOLIC)
 file(WRITE "${SCRATCH}/log" "")
 file(CHMOD "${SCRATCH}/log" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE WORLD_READ WORLD_WRITE)
+
+# Below a folder closed to other users (mktemp -d's, as in CI's packaging
+# build) user nobody reaches neither the script nor the stand-ins, which no copy
+# in the scratch folder mends, as it is below it too. Root is not run in
+# nobody's place: a script that named apt-get by its whole path or set PATH
+# would install for real. A skip, for the place and not for a missing
+# package, so DECIDE_REQUIRE_ALL asks nothing of it.
+if(become)
+  execute_process(COMMAND ${become} ${SH} -c [[test -r "$1" && test -x "$2" && test -w "$3"]] sh
+                          "${SCRIPT}" "${SCRATCH}/dpkg-query" "${SCRATCH}/log"
+                  RESULT_VARIABLE unreachable)
+  if(unreachable)
+    file(REMOVE_RECURSE "${SCRATCH}")
+    message("skipped: user nobody cannot reach ${SCRIPT} or ${SCRATCH}: a folder above them is closed to other users")
+    return()
+  endif()
+endif()
 
 set(everything "cmake ninja-build g++ libgtest-dev strace git")
 
