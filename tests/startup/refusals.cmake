@@ -166,14 +166,14 @@ if(DECIDE_PACKS_ANDROID)
 endif()
 
 # What the link check alone turns away, a row each: a program made by
-# link_refused.cpp with LINK_REFUSED_<variant> (or none), linked with
+# refused.cpp with REFUSED_<variant> (or none), linked with
 # LINK_OPTIONS after the build's own, and the words of the check. The
 # start-up is not run: some of them would not even be loaded.
 function(decide_link_refusal name variant link_options check_says)
   set(program link-refused-${name})
-  decide_add_program(${program} linux REFUSED_AT_START link_refused.cpp)
+  decide_add_program(${program} linux REFUSED_AT_START refused.cpp)
   if(variant)
-    target_compile_definitions(${program} PRIVATE LINK_REFUSED_${variant})
+    target_compile_definitions(${program} PRIVATE REFUSED_${variant})
   endif()
   target_link_options(${program} PRIVATE ${link_options})
   add_dependencies(startup_programs ${program})
@@ -243,8 +243,8 @@ endfunction()
 # A GOT outside RELRO: RELRO moved past it, to its own end, so that it ends
 # on the page boundary as before. The program keeps its GOT, which the
 # linker would otherwise relax away.
-decide_add_program(got-base linux link_refused.cpp)
-target_compile_definitions(got-base PRIVATE LINK_REFUSED_GOT)
+decide_add_program(got-base linux refused.cpp)
+target_compile_definitions(got-base PRIVATE REFUSED_GOT)
 target_compile_options(got-base PRIVATE -fPIC)
 target_link_options(got-base PRIVATE LINKER:--no-relax)
 decide_patched_link_refusal(got_outside_relro got-base GNU_RELRO -DEMPTY=ON "lies outside RELRO")

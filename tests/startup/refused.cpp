@@ -1,7 +1,8 @@
 // Programs on the linux runtime that have what its start-up cannot do, one
-// for each REFUSED_* macro, which touch uses so that the link keeps it. Each
-// must end by SIGABRT after the start-up's line that names it, before main
-// runs; main says if it ran.
+// for each REFUSED_* macro (or none, for a program that only its link
+// options make refused), which touch uses so that the link keeps it. Each
+// that the start-up is given must end by SIGABRT after its line that names
+// it, before main runs; main says if it ran.
 
 #include <array>
 
@@ -75,11 +76,34 @@ struct __attribute__((packed)) odd {
 const volatile odd at_odd_address{'r', text.data()};
 } // namespace
 int touch() { return at_odd_address.before; }
-#endif
-
-#if !defined(REFUSED_CONSTRUCTOR) && !defined(REFUSED_TLS) && !defined(REFUSED_TEXT_RELOCATION) && \
-    !defined(REFUSED_IFUNC) && !defined(REFUSED_RETYPED) && !defined(REFUSED_INIT) &&              \
-    !defined(REFUSED_FINI) && !defined(REFUSED_PREINIT_ARRAY) && !defined(REFUSED_DESTRUCTOR)
+// What only the link check turns away: the start-up need not run them, and
+// some would not even be loaded.
+#elif defined(REFUSED_PLT)
+// A call to a function that nothing defines, left to the link to ignore: it
+// goes through the PLT, whose relocation needs a symbol.
+extern "C" int nowhere();
+int touch() { return nowhere(); }
+#elif defined(REFUSED_RELATIVE)
+// Pointers, each set by a relative relocation: what a table packs.
+namespace {
+const char text[] = "relocated";
+const char* const volatile pointers[] = {text, text + 1, text + 2, text + 3};
+} // namespace
+int touch() { return *pointers[3]; }
+#elif defined(REFUSED_WRITABLE_CODE)
+// Code in a section marked writable as well ("awx"), which every linker
+// puts in a segment both writable and executable. (--omagic would make one
+// too, but not on gold, and without the headers that the start-up reads.)
+__asm__(".section .writable_code,\"awx\",@progbits\nwritable_code:\n.byte 0\n.text\n");
+extern "C" const char writable_code[];
+int touch() { return *static_cast<const volatile char*>(writable_code); }
+#elif defined(REFUSED_GOT)
+// A variable that another module could take over, compiled -fPIC: reached
+// through the GOT, which the link keeps.
+extern int through_got;
+__attribute__((visibility("default"))) int through_got = 1;
+int touch() { return through_got; }
+#else
 int touch() { return 0; }
 #endif
 
