@@ -55,9 +55,17 @@ endif()
 # a folder of its own and gives it to every link, the compiler's checks
 # among them: on top of the flags cached, as a preset gives them, or else in
 # those that CMake caches (LDFLAGS among them). A try_compile project has it
-# from the project that runs it.
+# from the project that runs it. Only where the flags ask for one of them:
+# the folder goes into a string of flags, which the shell splits at a space.
 get_property(decide_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
-if(NOT decide_in_try_compile)
+set(decide_link_flags "$CACHE{CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_INIT} $ENV{LDFLAGS}")
+if(NOT decide_in_try_compile AND decide_link_flags MATCHES "-fuse-ld=(lld|mold)")
+  set(decide_linker ${CMAKE_MATCH_1})
+  if(CMAKE_BINARY_DIR MATCHES "[] \t\n\"'$`\\;&|<>()*?[]")
+    message(FATAL_ERROR "-fuse-ld=${decide_linker} in a cross build needs the build's own folder of "
+      "linkers in the link flags, which cannot hold the characters of this build folder's path "
+      "(${CMAKE_BINARY_DIR}): build in a folder whose path has none of them")
+  endif()
   set(decide_linkers ${CMAKE_BINARY_DIR}/linkers)
   file(MAKE_DIRECTORY ${decide_linkers})
   foreach(linker IN ITEMS ld.lld:ld.lld ld.mold:mold)

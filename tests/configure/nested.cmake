@@ -29,6 +29,13 @@ foreach(program IN LISTS needs)
   endif()
 endforeach()
 
+# cpack packs nothing below a path with a '[' (packaging/pre-build.cmake
+# refuses it), so a row that makes a .deb cannot hold there.
+if(DEB AND WORK MATCHES "[[]")
+  message("skipped: cpack cannot pack in a folder whose path has a '[': ${WORK}")
+  return()
+endif()
+
 file(REMOVE_RECURSE "${WORK}")
 set(generator -G "${GENERATOR}")
 if(MAKE_PROGRAM)
