@@ -242,11 +242,13 @@ function(decide_patched_link_refusal name base type patch check_says)
 endfunction()
 # A GOT outside RELRO: RELRO moved past it, to its own end, so that it ends
 # on the page boundary as before. The program keeps its GOT, which the
-# linker would otherwise relax away.
+# linker would otherwise relax away, and LTO compile away, seeing that no
+# other module can take the variable over.
 decide_add_program(got-base linux refused.cpp)
 target_compile_definitions(got-base PRIVATE REFUSED_GOT)
-target_compile_options(got-base PRIVATE -fPIC)
-target_link_options(got-base PRIVATE LINKER:--no-relax)
+set_property(TARGET got-base PROPERTY INTERPROCEDURAL_OPTIMIZATION OFF)
+target_compile_options(got-base PRIVATE -fPIC -fno-lto)
+target_link_options(got-base PRIVATE LINKER:--no-relax -fno-lto)
 decide_patched_link_refusal(got_outside_relro got-base GNU_RELRO -DEMPTY=ON "lies outside RELRO")
 
 # RELRO that cannot be made read-only, which strace's fault injection
