@@ -203,6 +203,9 @@ endif()
 if(NOT "${CMAKE_EXE_LINKER_FLAGS} ${DECIDE_LINUX_LINKER_FLAGS}" MATCHES "-fuse-ld=mold")
   decide_link_refusal(plt_relocations PLT LINKER:--unresolved-symbols=ignore-all
     "has PLT relocations, which need a symbol or a call [(]DT_JMPREL[)]")
+  # Called through the PLT even where the flags say -fno-plt (Arch's), which
+  # would reach it through the GOT instead.
+  target_compile_options(link-refused-plt_relocations PRIVATE -fplt)
   # The same program: its table's size, which the start-up reads.
   decide_wrapped(says "has PLT relocations, which need a symbol or a call [(]DT_PLTRELSZ [1-9]")
   decide_elf_check(link_check_refuses_plt_relocations_by_size link-refused-plt_relocations
