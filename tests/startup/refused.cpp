@@ -86,8 +86,9 @@ int touch() { return nowhere(); }
 #elif defined(REFUSED_RELATIVE)
 // Pointers, each set by a relative relocation: what a table packs.
 namespace {
-const char text[] = "relocated";
-const char* const volatile pointers[] = {text, text + 1, text + 2, text + 3};
+constexpr std::array text = std::to_array("relocated");
+const std::array<const char* volatile, 4> pointers = {text.data(), text.data() + 1, text.data() + 2,
+                                                      text.data() + 3};
 } // namespace
 int touch() { return *pointers[3]; }
 #elif defined(REFUSED_WRITABLE_CODE)
