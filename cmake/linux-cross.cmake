@@ -58,7 +58,7 @@ endif()
 # from the project that runs it. Only where the flags ask for one of them:
 # the folder goes into a string of flags, which the shell splits at a space.
 get_property(decide_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
-set(decide_link_flags "$CACHE{CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_INIT} $ENV{LDFLAGS}")
+set(decide_link_flags "$CACHE{CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_INIT} $ENV{LDFLAGS} $CACHE{DECIDE_LINUX_LINKER_FLAGS}")
 if(NOT decide_in_try_compile AND decide_link_flags MATCHES "-fuse-ld=(lld|mold)")
   set(decide_linker ${CMAKE_MATCH_1})
   if(CMAKE_BINARY_DIR MATCHES "[] \t\n\"'$`\\;&|<>()*?[]")
