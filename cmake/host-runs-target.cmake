@@ -1,96 +1,30 @@
-# Whether this machine can run what a cross build makes, with no emulator
-# given: the kernel runs it itself when it has the same ELF machine as the
-# cmake running here, or through binfmt_misc when an enabled entry's magic
-# matches the program's first bytes, as the kernel matches them.
+# Whether this machine runs what a cross build makes, with no emulator given:
+# a probe built as the build's programs are is run. The kernel decides, as it
+# would for the tests: natively, through binfmt_misc, or not at all.
 #
 #   decide_host_runs_target(RESULT)                 RESULT: ON or OFF
-#   decide_binfmt_runs(PROGRAM BINFMT_FOLDER RESULT)
 
 function(decide_host_runs_target result)
   set(${result} OFF PARENT_SCOPE)
   set(probe ${CMAKE_CURRENT_BINARY_DIR}/host-runs-target/probe${CMAKE_EXECUTABLE_SUFFIX})
-  try_compile(linked SOURCE_FROM_CONTENT probe.cpp "int main() { return 0; }" COPY_FILE ${probe})
+  file(REMOVE ${probe})
+  # Static where the target's C library allows it, so that an emulator run by
+  # binfmt_misc needs none of the target's libraries on this machine, as the
+  # linux runtime's programs need none.
+  foreach(options IN ITEMS -static "")
+    try_compile(linked SOURCE_FROM_CONTENT probe.cpp "int main() { return 0; }"
+                LINK_OPTIONS ${options} COPY_FILE ${probe} NO_CACHE)
+    if(linked)
+      break()
+    endif()
+  endforeach()
   if(NOT linked)
     return()
   endif()
-  # The ELF class, byte order and machine (bytes 4, 5, 18 and 19).
-  file(READ ${probe} header LIMIT 20 HEX)
-  file(READ ${CMAKE_COMMAND} host LIMIT 20 HEX)
-  string(SUBSTRING "${header}" 8 4 probe_form)
-  string(SUBSTRING "${header}" 36 4 probe_machine)
-  string(SUBSTRING "${host}" 8 4 host_form)
-  string(SUBSTRING "${host}" 36 4 host_machine)
-  if(header MATCHES "^7f454c46" AND probe_form STREQUAL host_form
-     AND probe_machine STREQUAL host_machine)
+  # RESULT_VARIABLE holds the exit status, or why the program could not start.
+  execute_process(COMMAND ${probe} RESULT_VARIABLE status TIMEOUT 60
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(status STREQUAL "0")
     set(${result} ON PARENT_SCOPE)
-    return()
   endif()
-
-  decide_binfmt_runs(${probe} /proc/sys/fs/binfmt_misc runs)
-  set(${result} ${runs} PARENT_SCOPE)
-endfunction()
-
-# Whether an entry of BINFMT_FOLDER (/proc/sys/fs/binfmt_misc) runs PROGRAM.
-function(decide_binfmt_runs program folder result)
-  set(${result} OFF PARENT_SCOPE)
-  if(NOT EXISTS "${folder}/status")
-    return()
-  endif()
-  file(READ "${folder}/status" status)
-  if(NOT status MATCHES "^enabled")
-    return()
-  endif()
-  # The entries by name: the folder's own '[', ']', '*' or '?' escaped, which
-  # the pattern would take for its own, and out of any list, whose ';'
-  # splitting an open '[' would stop.
-  string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${folder}")
-  file(GLOB entries RELATIVE "${folder}" "${pattern}/*")
-  list(REMOVE_ITEM entries status register)
-  foreach(entry IN LISTS entries)
-    file(READ "${folder}/${entry}" text)
-    # An enabled entry of magic bytes, whose interpreter is there, or was
-    # opened when it was registered (flag F).
-    if(NOT text MATCHES "^enabled\n" OR NOT text MATCHES "\noffset ([0-9]+)\n"
-       OR NOT text MATCHES "\nmagic ([0-9a-f]+)\n")
-      continue()
-    endif()
-    string(REGEX MATCH "\noffset ([0-9]+)\n" _ "${text}")
-    set(offset ${CMAKE_MATCH_1})
-    string(REGEX MATCH "\nmagic ([0-9a-f]+)\n" _ "${text}")
-    set(magic ${CMAKE_MATCH_1})
-    string(LENGTH "${magic}" length)
-    string(REPEAT "f" ${length} mask)
-    if(text MATCHES "\nmask ([0-9a-f]+)\n")
-      set(mask ${CMAKE_MATCH_1})
-    endif()
-    string(REGEX MATCH "\ninterpreter ([^\n]*)\n" _ "${text}")
-    set(interpreter "${CMAKE_MATCH_1}")
-    string(REGEX MATCH "\nflags: ([A-Z]*)\n" _ "${text}")
-    if(NOT CMAKE_MATCH_1 MATCHES "F" AND NOT EXISTS "${interpreter}")
-      continue()
-    endif()
-    math(EXPR bytes "${length} / 2")
-    file(READ "${program}" start OFFSET ${offset} LIMIT ${bytes} HEX)
-    string(LENGTH "${start}" got)
-    if(NOT got EQUAL length)
-      continue()
-    endif()
-    set(matches ON)
-    math(EXPR last "${length} - 2")
-    foreach(at RANGE 0 ${last} 2)
-      string(SUBSTRING "${start}" ${at} 2 byte)
-      string(SUBSTRING "${magic}" ${at} 2 want)
-      string(SUBSTRING "${mask}" ${at} 2 bits)
-      math(EXPR byte "0x${byte} & 0x${bits}")
-      math(EXPR want "0x${want} & 0x${bits}")
-      if(NOT byte EQUAL want)
-        set(matches OFF)
-        break()
-      endif()
-    endforeach()
-    if(matches)
-      set(${result} ON PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
 endfunction()

@@ -44,7 +44,8 @@ function(decide_bracket variable value)
   set(${variable} "[${equals}[\n${value}]${equals}]" PARENT_SCOPE)
 endfunction()
 
-# The text of a path in hexadecimal.
+# The text of bytes in hexadecimal: a path here, a test's input bytes in
+# tests/cases/run_case.cmake.
 function(decide_unhex variable hex)
   set(text "")
   string(LENGTH "${hex}" length)

@@ -34,13 +34,10 @@ if(NOT month GREATER_EQUAL 0)
   message(FATAL_ERROR "packaging/changelog's newest date is not as "
     "'Sun, 20 Dec 2026 00:00:00 +0000', but '${decide_changelog_date}'")
 endif()
-# The day and the year as written, the month from 0 (January); the time and
-# the offset from UTC as seconds.
+# The day and the year as written, the month from 0 (January).
 set(decide_changelog_day ${CMAKE_MATCH_1})
 set(decide_changelog_month ${month})
 set(decide_changelog_year ${CMAKE_MATCH_3})
-math(EXPR decide_changelog_seconds "3600 * ${CMAKE_MATCH_4} + 60 * ${CMAKE_MATCH_5} + ${CMAKE_MATCH_6}")
-math(EXPR decide_changelog_offset "(${CMAKE_MATCH_7}1) * (3600 * ${CMAKE_MATCH_8} + 60 * ${CMAKE_MATCH_9})")
 
 # Who the packages name: Maintainer in the .deb and its changelog, Packager in
 # the RPM, and Vendor there without the address. A packager sets their own;
@@ -142,15 +139,17 @@ else()
   if(NOT failed AND commit_date MATCHES "^[0-9]+$")
     set(DECIDE_SOURCE_DATE_EPOCH ${commit_date})
   else()
-    # The newest entry's date in seconds: the days since 1970 by the civil
-    # calendar, its years begun in March so that February's leap day ends
-    # them, then the time, less the offset from UTC.
-    math(EXPR month "(${decide_changelog_month} + 10) % 12")
-    math(EXPR year "${decide_changelog_year} - ${month} / 10")
-    math(EXPR days "365 * ${year} + ${year} / 4 - ${year} / 100 + ${year} / 400
-                    + (153 * ${month} + 2) / 5 + ${decide_changelog_day} - 1 - 719468")
-    math(EXPR DECIDE_SOURCE_DATE_EPOCH
-      "86400 * ${days} + ${decide_changelog_seconds} - ${decide_changelog_offset}")
+    # The newest entry's date in seconds, as GNU date reads it.
+    find_program(DECIDE_DATE date)
+    mark_as_advanced(DECIDE_DATE)
+    if(DECIDE_DATE)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${DECIDE_DATE} -d "${decide_changelog_date}" +%s
+                      OUTPUT_VARIABLE DECIDE_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+    if(NOT DECIDE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "Neither git nor a `git archive` tarball tells the last commit's date, and "
+        "GNU date cannot read packaging/changelog's newest date: set SOURCE_DATE_EPOCH")
+    endif()
     message(WARNING "Neither git nor a `git archive` tarball tells the last commit's date: "
       "the packages are dated as packaging/changelog's newest entry, "
       "and differ from those of a git checkout")

@@ -4,7 +4,7 @@
 # Installed-Size from the file system's folder sizes (4 KiB each on ext4, a
 # few bytes on tmpfs) and the modes of its members from the umask. Here an
 # archive is written again in the order of names, and a .deb with the size
-# that dpkg-gencontrol would give it and its members as dpkg writes them.
+# that dpkg-gencontrol would give it, made by dpkg-deb.
 
 set(date "$ENV{SOURCE_DATE_EPOCH}") # cpack.cmake sets it
 
@@ -61,33 +61,41 @@ function(decide_archive package)
   file(REMOVE ${parent}/entries.txt)
 endfunction()
 
-# A .deb is an ar archive of debian-binary, control.tar.gz and data.tar.gz;
-# dpkg writes each member's header as below.
+# CPack's .deb made again by dpkg-deb from the tree that it holds, with the
+# Installed-Size that dpkg-gencontrol would give it and the target's own
+# library packages; dpkg-deb dates it SOURCE_DATE_EPOCH.
 function(decide_deb package)
-  set(work ${package}.members)
-  file(REMOVE_RECURSE ${work})
-  file(MAKE_DIRECTORY ${work}/control ${work}/data)
-  file(ARCHIVE_EXTRACT INPUT ${package} DESTINATION ${work})
-  file(ARCHIVE_EXTRACT INPUT ${work}/control.tar.gz DESTINATION ${work}/control)
-  file(ARCHIVE_EXTRACT INPUT ${work}/data.tar.gz DESTINATION ${work}/data)
+  find_program(DECIDE_DPKG_DEB dpkg-deb)
+  if(NOT DECIDE_DPKG_DEB)
+    message(FATAL_ERROR "cpack needs dpkg-deb to make a .deb that is the same on every file system")
+  endif()
+  set(tree ${package}.tree)
+  file(REMOVE_RECURSE ${tree})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${DECIDE_DPKG_DEB} --raw-extract ${package} ${tree}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "dpkg-deb could not unpack ${package}")
+  endif()
 
   # As dpkg-gencontrol counts: each file in KiB, rounded up, and 1 for a folder.
-  string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${work}")
-  file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/data/*")
+  string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${tree}")
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${tree} "${pattern}/*")
   set(size 0)
   foreach(entry IN LISTS entries)
-    if(IS_SYMLINK "${entry}")
-      file(READ_SYMLINK "${entry}" target)
+    if(entry MATCHES "^DEBIAN(/|$)")
+      continue()
+    elseif(IS_SYMLINK "${tree}/${entry}")
+      file(READ_SYMLINK "${tree}/${entry}" target)
       string(LENGTH "${target}" bytes)
-    elseif(IS_DIRECTORY "${entry}")
+    elseif(IS_DIRECTORY "${tree}/${entry}")
       set(bytes 1024)
     else()
-      file(SIZE "${entry}" bytes)
+      file(SIZE "${tree}/${entry}" bytes)
     endif()
     math(EXPR size "${size} + (${bytes} + 1023) / 1024")
   endforeach()
 
-  file(READ ${work}/control/control control)
+  file(READ ${tree}/DEBIAN/control control)
   string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${size}\n" control "${control}")
   # The cross compiler's libraries name their packages for the target
   # (libc6:s390x, libgcc-s1-armhf-cross): on the target they are its own
@@ -98,41 +106,21 @@ function(decide_deb package)
     string(REGEX REPLACE "(:${arch}|-${arch}-cross)([ ,|]|$)" "\\2" native "${depends}")
     string(REPLACE "Depends: ${depends}\n" "Depends: ${native}\n" control "${control}")
   endif()
-  file(WRITE ${work}/control/control "${control}")
-  # Data only, 0644: decide has no maintainer scripts.
-  file(GLOB members RELATIVE ${work}/control "${pattern}/control/*")
-  list(TRANSFORM members PREPEND ./)
-  decide_tar(OUTPUT ${work}/control.tar.gz DIRECTORY ${work}/control
-             OPTIONS --mode=0644 PATHS ${members})
+  file(WRITE ${tree}/DEBIAN/control "${control}")
+  # Data only, as dpkg-deb wants them whatever the umask: decide has no
+  # maintainer scripts.
+  file(CHMOD ${tree}/DEBIAN DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  file(GLOB members "${pattern}/DEBIAN/*")
+  file(CHMOD ${members} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
-  set(parts ${work}/magic)
-  file(WRITE ${work}/magic "!<arch>\n")
-  foreach(member debian-binary control.tar.gz data.tar.gz)
-    file(SIZE ${work}/${member} bytes)
-    string(LENGTH "${member}" length)
-    math(EXPR name_pad "16 - ${length}")
-    string(REPEAT " " ${name_pad} name_pad)
-    string(LENGTH "${date}" length)
-    math(EXPR date_pad "12 - ${length}")
-    string(REPEAT " " ${date_pad} date_pad)
-    string(LENGTH "${bytes}" length)
-    math(EXPR size_pad "10 - ${length}")
-    string(REPEAT " " ${size_pad} size_pad)
-    file(WRITE ${work}/${member}.header
-      "${member}${name_pad}${date}${date_pad}0     0     100644  ${bytes}${size_pad}`\n")
-    list(APPEND parts ${work}/${member}.header ${work}/${member})
-    math(EXPR odd "${bytes} % 2")
-    if(odd)
-      file(WRITE ${work}/${member}.pad "\n")
-      list(APPEND parts ${work}/${member}.pad)
-    endif()
-  endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${parts} OUTPUT_FILE ${package}
-                  RESULT_VARIABLE failed)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C SOURCE_DATE_EPOCH=${date}
+                          ${DECIDE_DPKG_DEB} --root-owner-group -Zgzip -z9 --build ${tree} ${package}
+                  OUTPUT_QUIET RESULT_VARIABLE failed)
   if(failed)
-    message(FATAL_ERROR "Could not write ${package}")
+    message(FATAL_ERROR "dpkg-deb could not build ${package}")
   endif()
-  file(REMOVE_RECURSE ${work})
+  file(REMOVE_RECURSE ${tree})
 endfunction()
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)

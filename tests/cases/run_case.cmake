@@ -4,6 +4,8 @@
 #   cmake -DPROGRAM=path [-DEMULATOR=command] -DCASE=name [-DWINDOWS=ON]
 #         -DCASES=cases.cmake -P run_case.cmake
 
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/install-record.cmake) # decide_unhex
+
 function(decide_case name input out err status)
   if(NOT name STREQUAL CASE)
     return()
@@ -23,8 +25,7 @@ function(decide_case name input out err status)
 
   # \xHH to the byte HH.
   while(input MATCHES "\\\\x([0-9A-Fa-f][0-9A-Fa-f])")
-    math(EXPR byte "0x${CMAKE_MATCH_1}")
-    string(ASCII ${byte} char)
+    decide_unhex(char ${CMAKE_MATCH_1})
     string(REPLACE "\\x${CMAKE_MATCH_1}" "${char}" input "${input}")
   endwhile()
   string(MAKE_C_IDENTIFIER "${PROGRAM}-${name}" file)

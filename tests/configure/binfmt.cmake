@@ -1,60 +1,60 @@
-# Whether a cross build finds that binfmt_misc runs its programs, a row each:
-# a made-up binfmt_misc folder (its status and one entry) and a program's
-# first bytes, against what decide_binfmt_runs must say.
+# Whether a cross build with no emulator finds that this machine runs its
+# programs (cmake/host-runs-target.cmake), a row each: a project that only
+# asks, configured for this machine, which runs its programs, and for a
+# foreign architecture, which it runs only where binfmt_misc has an entry.
 #
-#   cmake -DWORK=folder -P binfmt.cmake
+#   cmake -DSOURCE=folder -DWORK=folder -DGENERATOR=Ninja [-DMAKE=ninja] -P binfmt.cmake
 
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/host-runs-target.cmake)
+cmake_policy(VERSION 3.25)
 
-# The bytes of a hex string; 01 to 7f only, which file(WRITE) writes as they are.
-function(bytes variable hex)
-  set(text "")
-  string(LENGTH "${hex}" length)
-  math(EXPR last "${length} - 2")
-  foreach(at RANGE 0 ${last} 2)
-    string(SUBSTRING "${hex}" ${at} 2 byte)
-    math(EXPR byte "0x${byte}")
-    string(ASCII ${byte} char)
-    string(APPEND text "${char}")
-  endforeach()
-  set(${variable} "${text}" PARENT_SCOPE)
-endfunction()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/project")
+file(WRITE "${WORK}/project/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(probe CXX)
+include([==[${SOURCE}/cmake/host-runs-target.cmake]==])
+decide_host_runs_target(runs)
+file(WRITE \${CMAKE_BINARY_DIR}/runs \${runs})
+")
 
-set(interpreter ${CMAKE_COMMAND})
 set(failures "")
-function(row name status entry program expected)
-  set(folder "${WORK}/${name}")
-  file(REMOVE_RECURSE "${folder}")
-  file(WRITE "${folder}/status" "${status}\n")
-  file(WRITE "${folder}/register" "")
-  if(entry)
-    file(WRITE "${folder}/qemu-test" "${entry}")
+function(row name expected)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S "${WORK}/project" -B "${WORK}/${name}" -G "${GENERATOR}"
+                          "-DCMAKE_MAKE_PROGRAM=${MAKE}" ${ARGN}
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
+  if(failed)
+    set(failures "${failures}\n  ${name}: configure failed:\n${output}" PARENT_SCOPE)
+    return()
   endif()
-  bytes(program_bytes ${program})
-  file(WRITE "${folder}.program" "${program_bytes}")
-  decide_binfmt_runs("${folder}.program" "${folder}" runs)
+  file(READ "${WORK}/${name}/runs" runs)
   if(NOT runs STREQUAL expected)
     set(failures "${failures}\n  ${name}: ${runs}, expected ${expected}" PARENT_SCOPE)
   endif()
 endfunction()
 
-set(on_enabled "enabled\ninterpreter ${interpreter}\nflags: P\noffset 0\n")
-# name                        status    entry                                              program       runs
-row(matching_entry            enabled   "${on_enabled}magic 7f454c46\nmask ffffffff\n"     7f454c460201  ON)
-row(entry_without_mask        enabled   "${on_enabled}magic 7f454c46\n"                    7f454c460201  ON)
-row(other_machine             enabled   "${on_enabled}magic 7f454c46\nmask ffffffff\n"     7f454c450201  OFF)
-row(difference_under_mask     enabled   "${on_enabled}magic 7f454c40\nmask fffffff0\n"     7f454c460201  ON)
-row(difference_beside_mask    enabled   "${on_enabled}magic 7f454c46\nmask fffffff0\n"     7f454c360201  OFF)
-row(last_byte_differs         enabled   "${on_enabled}magic 7f454c460202\n"                7f454c460201  OFF)
-row(program_shorter_than_magic enabled  "${on_enabled}magic 7f454c46020100\n"              7f454c460201  OFF)
-row(entry_disabled            enabled   "disabled\ninterpreter ${interpreter}\nflags: P\noffset 0\nmagic 7f454c46\n" 7f454c46 OFF)
-row(binfmt_misc_disabled      disabled  "${on_enabled}magic 7f454c46\n"                    7f454c460201  OFF)
-row(no_entry                  enabled   ""                                                 7f454c460201  OFF)
-row(magic_at_an_offset        enabled   "enabled\ninterpreter ${interpreter}\nflags: \noffset 2\nmagic 4c46\n" 7f454c460201 ON)
-row(interpreter_gone          enabled   "enabled\ninterpreter ${WORK}/gone\nflags: P\noffset 0\nmagic 7f454c46\n" 7f454c46 OFF)
-row(interpreter_opened_at_registration enabled "enabled\ninterpreter ${WORK}/gone\nflags: PF\noffset 0\nmagic 7f454c46\n" 7f454c46 ON)
-row(extension_entry           enabled   "enabled\ninterpreter ${interpreter}\nflags: \nextension .exe\n" 7f454c46 OFF)
+row(this_machine ON)
+# Cross settings for this machine's own compiler: the kernel runs it natively.
+row(this_machine_as_a_cross_build ON -DCMAKE_SYSTEM_NAME=Linux)
+# binfmt_misc with no entry, or not mounted (no status file), runs no foreign
+# program; with entries, which architecture they run is the kernel's to say.
+file(GLOB entries /proc/sys/fs/binfmt_misc/*)
+list(REMOVE_ITEM entries /proc/sys/fs/binfmt_misc/status /proc/sys/fs/binfmt_misc/register)
+foreach(processor IN ITEMS aarch64 s390x x86_64)
+  if(NOT processor STREQUAL CMAKE_HOST_SYSTEM_PROCESSOR)
+    find_program(FOREIGN ${processor}-linux-gnu-g++)
+  endif()
+endforeach()
+set(skipped "")
+if(NOT FOREIGN)
+  set(skipped "no compiler for a foreign architecture")
+elseif(entries)
+  set(skipped "binfmt_misc has entries here (${entries}), which may run the foreign program")
+else()
+  row(foreign_architecture OFF -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_CXX_COMPILER=${FOREIGN})
+endif()
 
 if(failures)
-  message(FATAL_ERROR "decide_binfmt_runs:${failures}")
+  message(FATAL_ERROR "decide_host_runs_target:${failures}")
+endif()
+if(skipped)
+  message("skipped: the foreign row: ${skipped}")
 endif()
