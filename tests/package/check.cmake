@@ -190,9 +190,12 @@ endforeach()
 decide_links_libc_in(libc_in)
 
 if(CHECK STREQUAL "cpack_warning")
+  # A warning of CMake's: its first line, then its text indented, which
+  # CMake wraps.
   file(READ "${PACKAGES}/cpack.log" log)
-  string(REGEX REPLACE "[ \n]+" " " log "${log}") # CMake wraps its messages
-  string(FIND "${log}" "links the C library into decide" at)
+  string(REGEX MATCHALL "CMake Warning[^\n]*\n(\n?  [^\n]*\n)*" warnings "${log}")
+  string(REGEX REPLACE "[ \n]+" " " warnings "${warnings}")
+  string(FIND "${warnings}" "links the C library into decide" at)
   if(libc_in AND at EQUAL -1)
     message(FATAL_ERROR "cpack made a .deb or an RPM with the C library linked in, and did not warn:\n${log}")
   elseif(NOT libc_in AND NOT at EQUAL -1)
