@@ -250,8 +250,14 @@ elseif(CHECK STREQUAL "lintian")
   list(TRANSFORM tags STRIP)
   if(libc_in)
     # Reported, not overridden or filtered: Debian's policy wants the C
-    # library linked dynamically.
-    if(NOT tags MATCHES "^E: decide: statically-linked-binary [^;]*$")
+    # library linked dynamically. lintian takes a static PIE, which is of
+    # ELF's type for a shared object, for a library that names none it needs.
+    if(LINK STREQUAL "static-pie")
+      set(tag "W: decide: shared-library-lacks-prerequisites")
+    else()
+      set(tag "E: decide: statically-linked-binary")
+    endif()
+    if(NOT tags MATCHES "^${tag} [^;]*$")
       message(FATAL_ERROR "lintian on ${deb}, whose decide has the C library linked in, did not report "
         "that alone:\n${out}")
     endif()
