@@ -1,11 +1,12 @@
 # One check of the packages that make.cmake made in PACKAGES, CHECK naming it:
 #
-#   cmake -DCHECK=name -DPACKAGES=folder [-DNEEDS=tool,...] [-DTOOL_<tool>=path...]
+#   cmake -DCHECK=name -DPACKAGES=folder [-DSKIP=reason] [-DNEEDS=tool,...] [-DTOOL_<tool>=path...]
 #         [what the check reads, below] -P check.cmake
 #
 # A check whose tools (NEEDS) are not all here prints "skipped: " and the one
-# missing. Included without CHECK, it only defines the checks' functions
-# (maintainer.cmake signs packages of its own with them).
+# missing; one given SKIP, that reason. Included without CHECK, it only
+# defines the checks' functions (maintainer.cmake signs packages of its own
+# with them).
 #
 #   cpack_warning   RUNTIME, LINK: cpack warns of the C library linked in
 #                   exactly where it is (cpack.log)
@@ -180,6 +181,10 @@ if(NOT DEFINED CHECK)
   return()
 endif()
 
+if(SKIP)
+  message("skipped: ${SKIP}")
+  return()
+endif()
 string(REPLACE "," ";" needs "${NEEDS}")
 foreach(tool IN LISTS needs)
   if(NOT TOOL_${tool})

@@ -5,12 +5,16 @@
 #
 #   cmake -DSOURCE=dir -DWORK=dir -DGENERATOR=name -DMAKE_PROGRAM=path -DCXX=compiler
 #         -DCPACK=cpack -DCHANGELOG=file -DVERSION=x.y.z -DTOOL_dpkg-deb=path
-#         -DTOOL_rpm=path -DTOOL_rpmbuild=path -DTOOL_gzip=path -P maintainer.cmake
+#         -DTOOL_rpm=path -DTOOL_rpmbuild=path -DTOOL_gzip=path [-DSKIP=reason] -P maintainer.cmake
 
 cmake_policy(VERSION 3.25) # a script run by -P has no policies of its own
 
 set(PACKAGES "${WORK}/packages")
 include("${CMAKE_CURRENT_LIST_DIR}/check.cmake")
+if(SKIP)
+  message("skipped: ${SKIP}")
+  return()
+endif()
 foreach(tool IN ITEMS dpkg-deb rpm rpmbuild gzip)
   if(NOT TOOL_${tool})
     message("skipped: ${tool} is not installed")

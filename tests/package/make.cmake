@@ -3,9 +3,14 @@
 # beside them (cpack.log) for the rows that read what it said.
 #
 #   cmake -DCPACK=cpack -DBUILD=folder -DPACKAGES=folder "-DGENERATORS=DEB;RPM;TGZ"
-#         -P make.cmake
+#         [-DSKIP=reason] -P make.cmake
 
 cmake_policy(VERSION 3.25) # a script run by -P has no policies of its own
+
+if(SKIP)
+  message("skipped: ${SKIP}")
+  return()
+endif()
 
 file(REMOVE_RECURSE "${PACKAGES}")
 file(MAKE_DIRECTORY "${PACKAGES}")
