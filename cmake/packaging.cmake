@@ -454,8 +454,8 @@ if(DECIDE_RUNTIME STREQUAL "libc" AND NOT DECIDE_LINK STREQUAL "dynamic" AND NOT
   set(CPACK_DECIDE_STATIC_LIBC ON)
 endif()
 # What dh_strip removes beside the symbols: the .comment section, which the C
-# library's start files bring (the linux runtime has none).
-if(DECIDE_RUNTIME STREQUAL "libc" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+# library's start files bring, and which GCC's LTO adds on either runtime.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DECIDE_OBJCOPY "${CMAKE_OBJCOPY}")
 endif()
 
