@@ -197,13 +197,13 @@ constexpr std::ptrdiff_t first_marked_byte(scan_word m) {
 // own test.
 constexpr std::ptrdiff_t word_block = 8;
 
-// A run of white space is most often one byte repeated, or a few repeated
-// (" \t", "\r\n", a line of spaces and tabs): then each word equals the word
+// A long run of white space is mostly one byte over and over, or a few in
+// turn (" \t", "\r\n", " \t\n"): then each word equals the word
 // repeat_words before it, and a compare costs less than the class's test. If
 // the repeat_words words before p are in the class, so is each word that
 // equals the one repeat_words before it, word by word from p. Three words
 // take in every period that divides 24 bytes on a 64-bit target, 12 on a
-// 32-bit one.
+// 32-bit one; other runs are left to the class's test.
 constexpr std::ptrdiff_t repeat_words = 3;
 constexpr std::ptrdiff_t repeat_block = 4 * repeat_words;
 
@@ -213,7 +213,9 @@ template <class Class> constexpr bool scans_repeats = word_form_of<Class>.add !=
 
 // From p, the blocks of repeat_block words that repeat v, the repeat_words
 // words before p, which are in the class: the end of them. A compare and a
-// branch a word; a block that differs anywhere is left to the class's test.
+// branch a word; equality does not depend on the order of the bytes, so these
+// loads are never swapped. A block that differs anywhere is left to the
+// class's test.
 inline const char* scan_repeats(const char* p, const char* e,
                                 const std::array<scan_word, repeat_words>& v) {
   for (; e - p >= repeat_block * word_size; p += repeat_block * word_size) {
@@ -225,6 +227,16 @@ inline const char* scan_repeats(const char* p, const char* e,
     }
   }
   return p;
+}
+
+// The last repeat_words words of a block.
+constexpr std::array<scan_word, repeat_words>
+last_words(const std::array<scan_word, word_block>& w) {
+  std::array<scan_word, repeat_words> last{};
+  for (std::size_t i = 0; i < last.size(); ++i) {
+    last[i] = w[w.size() - last.size() + i];
+  }
+  return last;
 }
 
 // As scan_bytes: a byte at a time to a word boundary, then word_block words a
@@ -268,16 +280,10 @@ template <class Class> const char* scan_words(const char* p, const char* e) {
       break;
     }
     p += word_block * word_size;
-    if constexpr (scans_repeats<Class>) {
-      // Only where the block's last word repeats: a run in no pattern then
-      // pays one compare a block.
-      if (w[word_block - 1] == w[word_block - 1 - repeat_words]) {
-        std::array<scan_word, repeat_words> last{};
-        for (std::size_t i = 0; i < last.size(); ++i) {
-          last[i] = w[w.size() - last.size() + i];
-        }
-        p = scan_repeats(p, e, last);
-      }
+    // Only where the block's last word repeats: a run in no pattern then
+    // pays one compare a block.
+    if (scans_repeats<Class> && w.back() == w[w.size() - 1 - repeat_words]) {
+      p = scan_repeats(p, e, last_words(w));
     }
   }
   for (; e - p >= word_size; p += word_size) {

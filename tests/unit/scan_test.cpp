@@ -149,6 +149,34 @@ void fill(std::array<char, N>& buffer, std::size_t c, pattern at = cycled) {
 constexpr auto tested_block = static_cast<std::size_t>(word_block * word_size);
 constexpr auto repeat_bytes = static_cast<std::size_t>(repeat_block * word_size);
 
+// A run of length bytes of class c in a buffer of the class in a pattern,
+// from each alignment within a word, to e and to a byte outside the class
+// just before e: the failures.
+int stale_cases(const path& p, std::size_t c, pattern fill_with, std::size_t length,
+                std::size_t& checked) {
+  alignas(64) std::array<char, 1024> buffer{};
+  fill(buffer, c, fill_with);
+  int failures = 0;
+  for (std::size_t offset = 0; offset < sizeof(scan_word); ++offset) {
+    for (const std::size_t expected : {length, length > 0 ? length - 1 : length}) {
+      const char* const start = buffer.data() + offset;
+      const char kept = buffer.at(offset + expected);
+      buffer.at(offset + expected) = expected != length ? 'x' : kept;
+      const char* const got = p.scans.at(c)(start, start + length);
+      buffer.at(offset + expected) = kept;
+      ++checked;
+      if (got != start + expected) {
+        std::printf("%s %s%s: %zu bytes from offset %zu before stale ones: stopped at %td, "
+                    "not %zu\n",
+                    p.name, class_names.at(c), fill_with == cycled ? "" : " repeating", length,
+                    offset, got - start, expected);
+        ++failures;
+      }
+    }
+  }
+  return failures;
+}
+
 // The input's end in the middle of a buffer that a longer earlier read
 // filled with the class, as refill leaves it: the stale bytes past e are
 // no NUL that would stop a scan run past e by chance. Lengths about
@@ -165,26 +193,8 @@ int check_stale(const path& p, std::size_t& checked) {
   int failures = 0;
   for (const pattern fill_with : patterns) {
     for (std::size_t c = 0; c < members.size(); ++c) {
-      alignas(64) std::array<char, 1024> buffer{};
-      fill(buffer, c, fill_with);
       for (const std::size_t length : stale_lengths) {
-        for (std::size_t offset = 0; offset < sizeof(scan_word); ++offset) {
-          for (const std::size_t expected : {length, length > 0 ? length - 1 : length}) {
-            const char* const start = buffer.data() + offset;
-            const char kept = buffer.at(offset + expected);
-            buffer.at(offset + expected) = expected != length ? 'x' : kept;
-            const char* const got = p.scans.at(c)(start, start + length);
-            buffer.at(offset + expected) = kept;
-            ++checked;
-            if (got != start + expected) {
-              std::printf("%s %s%s: %zu bytes from offset %zu before stale ones: stopped at %td, "
-                          "not %zu\n",
-                          p.name, class_names.at(c), fill_with == cycled ? "" : " repeating",
-                          length, offset, got - start, expected);
-              ++failures;
-            }
-          }
-        }
+        failures += stale_cases(p, c, fill_with, length, checked);
       }
     }
   }
@@ -306,6 +316,32 @@ int check_repeats(const path& p, std::size_t& checked) {
   return failures;
 }
 
+// A run of length bytes from offset of buffer, which holds the class c, then
+// each byte outside the class: the failures.
+template <std::size_t N>
+int edge_cases(const path& p, std::size_t c, std::array<char, N>& buffer, bool cycled_fill,
+               std::size_t offset, std::size_t length, std::size_t& checked) {
+  char* const start = buffer.data() + offset;
+  const char kept = start[length];
+  int failures = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (in_class(c, static_cast<unsigned char>(b))) {
+      continue;
+    }
+    start[length] = static_cast<char>(b);
+    const char* const got = p.scans.at(c)(start, buffer.data() + buffer.size());
+    ++checked;
+    if (got != start + length) {
+      std::printf("%s %s%s: a run of %zu from offset %zu, then 0x%02X: stopped at %td\n", p.name,
+                  class_names.at(c), cycled_fill ? "" : " repeating", length, offset, b,
+                  got - start);
+      ++failures;
+    }
+  }
+  start[length] = kept;
+  return failures;
+}
+
 // Runs of 0 to 3 words and 0 to 7 bytes, about a block of words, and about
 // the tested block and 1 to 3 blocks of repeats, from each alignment within
 // a word, in each pattern, before each byte outside the class.
@@ -330,23 +366,7 @@ int check_word_edges(const path& p, std::size_t& checked) {
       fill(buffer, c, fill_with);
       for (const std::size_t length : lengths) {
         for (std::size_t offset = 0; offset < word; ++offset) {
-          char* const start = buffer.data() + offset;
-          const char kept = start[length];
-          for (int b = 0; b < 256; ++b) {
-            if (in_class(c, static_cast<unsigned char>(b))) {
-              continue;
-            }
-            start[length] = static_cast<char>(b);
-            const char* const got = p.scans.at(c)(start, buffer.data() + buffer.size());
-            ++checked;
-            if (got != start + length) {
-              std::printf("%s %s%s: a run of %zu from offset %zu, then 0x%02X: stopped at %td\n",
-                          p.name, class_names.at(c), fill_with == cycled ? "" : " repeating",
-                          length, offset, b, got - start);
-              ++failures;
-            }
-          }
-          start[length] = kept;
+          failures += edge_cases(p, c, buffer, fill_with == cycled, offset, length, checked);
         }
       }
     }
