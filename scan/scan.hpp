@@ -193,19 +193,67 @@ constexpr std::ptrdiff_t first_marked_byte(scan_word m) {
                                      (sizeof(scan_word) * 8 - 8));
 }
 
-// The words of a step while the whole block is in the class.
+// The words of a step while the whole block is in the class, by the class's
+// own test.
 constexpr std::ptrdiff_t word_block = 8;
+
+// A long run of white space is mostly one byte over and over, or a few in
+// turn (" \t", "\r\n", " \t\n"): then each word equals the word
+// repeat_words before it, and a compare costs less than the class's test. If
+// the repeat_words words before p are in the class, so is each word that
+// equals the one repeat_words before it, word by word from p. Three words
+// take in every period that divides 24 bytes on a 64-bit target, 12 on a
+// 32-bit one; other runs are left to the class's test.
+constexpr std::ptrdiff_t repeat_words = 3;
+constexpr std::ptrdiff_t repeat_block = 4 * repeat_words;
+
+// Whether a class's scan takes the repeats: where its test costs more than
+// the compare.
+template <class Class> constexpr bool scans_repeats = word_form_of<Class>.add != 0;
+
+// From p, the blocks of repeat_block words that repeat v, the repeat_words
+// words before p, which are in the class: the end of them. A compare and a
+// branch a word; equality does not depend on the order of the bytes, so these
+// loads are never swapped. A block that differs anywhere is left to the
+// class's test.
+inline const char* scan_repeats(const char* p, const char* e,
+                                const std::array<scan_word, repeat_words>& v) {
+  for (; e - p >= repeat_block * word_size; p += repeat_block * word_size) {
+#pragma GCC unroll 12
+    for (std::ptrdiff_t i = 0; i < repeat_block; ++i) {
+      if (load_word(p + i * word_size) != v[static_cast<std::size_t>(i % repeat_words)]) {
+        return p;
+      }
+    }
+  }
+  return p;
+}
+
+// The last repeat_words words of a block.
+constexpr std::array<scan_word, repeat_words>
+last_words(const std::array<scan_word, word_block>& w) {
+  std::array<scan_word, repeat_words> last{};
+  for (std::size_t i = 0; i < last.size(); ++i) {
+    last[i] = w[w.size() - last.size() + i];
+  }
+  return last;
+}
 
 // As scan_bytes: a byte at a time to a word boundary, then word_block words a
 // step while they are all in the class (whether any byte is marked does not
-// depend on the order of the bytes, so these loads are never swapped), then a
-// word at a time to find the edge, and the bytes left a byte at a time. No
-// load reaches past e.
+// depend on the order of the bytes, so these loads are never swapped), and
+// after each such block the repeats of its last words; then a word at a time
+// to find the edge, and the bytes left a byte at a time. No load reaches past
+// e.
 template <class Class> const char* scan_words(const char* p, const char* e) {
   for (; p != e && reinterpret_cast<std::uintptr_t>(p) % sizeof(scan_word) != 0; ++p) {
     if (!Class::has(static_cast<unsigned char>(*p))) {
       return p;
     }
+  }
+  if (e - p < word_size) {
+    // Before the constants: the reader's last run often ends at e.
+    return scan_bytes<Class>(p, e);
   }
   word_constants<Class> k;
   if constexpr (sizeof(scan_word) == 8) {
@@ -221,15 +269,22 @@ template <class Class> const char* scan_words(const char* p, const char* e) {
     }
   }
   while (e - p >= word_block * word_size) {
+    std::array<scan_word, word_block> w{};
     scan_word marked = 0;
 #pragma GCC unroll 8
-    for (std::ptrdiff_t i = 0; i < word_block; ++i) {
-      marked |= word_marks(load_word(p + i * word_size), k);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      w[i] = load_word(p + static_cast<std::ptrdiff_t>(i) * word_size);
+      marked |= word_marks(w[i], k);
     }
     if ((marked & k.mask) != 0) {
       break;
     }
     p += word_block * word_size;
+    // Only where the block's last word repeats: a run in no pattern then
+    // pays one compare a block.
+    if (scans_repeats<Class> && w.back() == w[w.size() - 1 - repeat_words]) {
+      p = scan_repeats(p, e, last_words(w));
+    }
   }
   for (; e - p >= word_size; p += word_size) {
     const scan_word marked = word_marks(load_word_in_order(p), k) & k.mask;

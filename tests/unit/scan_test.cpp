@@ -4,11 +4,13 @@
 // run that fills the input, though the bytes past the input's end are of its
 // class too. The word path besides: each byte value at each offset within
 // a word, runs of whole words and bytes from each alignment, and a run to
-// the last byte of a buffer before a page that cannot be read. It names the
-// paths it skips, and why. A plain
+// the last byte of a buffer before a page that cannot be read; and its
+// repeats: runs that repeat every few words with one byte changed at each
+// place, in the class or not. It names the paths it skips, and why. A plain
 // program, so that it runs on every target, through the emulator on a cross
 // build: exit status 0, or 1 after a line for each failure.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -119,42 +121,80 @@ int check_runs(const path& p, std::size_t& checked) {
   return failures;
 }
 
-// The class's members, cycled, over a buffer.
-template <std::size_t N> void fill(std::array<char, N>& buffer, std::size_t c) {
+// The byte at i of a run of class c: its members cycled, or in an order that
+// repeats every repeat_words words (each word of it unlike the next where the
+// class has more than one member), which the word path takes by its repeats.
+// Cycled, a run of white space repeats too; one of digits does not.
+using pattern = char (*)(std::size_t c, std::size_t i);
+
+char cycled(std::size_t c, std::size_t i) { return members.at(c)[i % members.at(c).size()]; }
+
+char repeating(std::size_t c, std::size_t i) {
+  const std::size_t j = i % static_cast<std::size_t>(repeat_words * word_size);
+  return members.at(c)[(j * 7 + j / 3) % members.at(c).size()];
+}
+
+constexpr std::array<pattern, 2> patterns = {cycled, repeating};
+
+// The class's members over a buffer, in a pattern.
+template <std::size_t N>
+void fill(std::array<char, N>& buffer, std::size_t c, pattern at = cycled) {
   for (std::size_t i = 0; i < buffer.size(); ++i) {
-    buffer.at(i) = members.at(c)[i % members.at(c).size()];
+    buffer.at(i) = at(c, i);
   }
+}
+
+// The bytes that a run of words takes before its repeats: a block of the
+// class's test, then blocks of repeats.
+constexpr auto tested_block = static_cast<std::size_t>(word_block * word_size);
+constexpr auto repeat_bytes = static_cast<std::size_t>(repeat_block * word_size);
+
+// A run of length bytes of class c in a buffer of the class in a pattern,
+// from each alignment within a word, to e and to a byte outside the class
+// just before e: the failures.
+int stale_cases(const path& p, std::size_t c, pattern fill_with, std::size_t length,
+                std::size_t& checked) {
+  alignas(64) std::array<char, 1024> buffer{};
+  fill(buffer, c, fill_with);
+  int failures = 0;
+  for (std::size_t offset = 0; offset < sizeof(scan_word); ++offset) {
+    for (const std::size_t expected : {length, length > 0 ? length - 1 : length}) {
+      const char* const start = buffer.data() + offset;
+      const char kept = buffer.at(offset + expected);
+      buffer.at(offset + expected) = expected != length ? 'x' : kept;
+      const char* const got = p.scans.at(c)(start, start + length);
+      buffer.at(offset + expected) = kept;
+      ++checked;
+      if (got != start + expected) {
+        std::printf("%s %s%s: %zu bytes from offset %zu before stale ones: stopped at %td, "
+                    "not %zu\n",
+                    p.name, class_names.at(c), fill_with == cycled ? "" : " repeating", length,
+                    offset, got - start, expected);
+        ++failures;
+      }
+    }
+  }
+  return failures;
 }
 
 // The input's end in the middle of a buffer that a longer earlier read
 // filled with the class, as refill leaves it: the stale bytes past e are
 // no NUL that would stop a scan run past e by chance. Lengths about
 // every block size of the paths, and each number of bytes past a whole word
-// (4 or 8 bytes) for the word path, from each alignment within a word; a
-// run to e, and a run to a byte outside the class just before e.
+// (4 or 8 bytes) for the word path, from each alignment within a word, and
+// every length to past two blocks of its repeats, whose stale bytes repeat
+// the run; a run to e, and a run to a byte outside the class just before e.
 int check_stale(const path& p, std::size_t& checked) {
-  constexpr std::array<std::size_t, 44> stale_lengths = {
-      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,  19,  20,  23,
-      24, 31, 32, 33, 34, 35, 48, 49, 50, 51, 64, 65, 66, 67, 96, 97, 98, 99, 112, 113, 128, 131};
+  std::vector<std::size_t> stale_lengths = {131, 255, 256, 257};
+  for (std::size_t length = 0; length <= tested_block + 2 * repeat_bytes + 2 * word_size;
+       ++length) {
+    stale_lengths.push_back(length);
+  }
   int failures = 0;
-  for (std::size_t c = 0; c < members.size(); ++c) {
-    alignas(64) std::array<char, 1024> buffer{};
-    fill(buffer, c);
-    for (const std::size_t length : stale_lengths) {
-      for (std::size_t offset = 0; offset < sizeof(scan_word); ++offset) {
-        for (const std::size_t expected : {length, length > 0 ? length - 1 : length}) {
-          const char* const start = buffer.data() + offset;
-          buffer.at(offset + expected) = expected != length ? 'x' : buffer.at(offset + expected);
-          const char* const got = p.scans.at(c)(start, start + length);
-          fill(buffer, c);
-          ++checked;
-          if (got != start + expected) {
-            std::printf("%s %s: %zu bytes from offset %zu before stale ones: stopped at %td, "
-                        "not %zu\n",
-                        p.name, class_names.at(c), length, offset, got - start, expected);
-            ++failures;
-          }
-        }
+  for (const pattern fill_with : patterns) {
+    for (std::size_t c = 0; c < members.size(); ++c) {
+      for (const std::size_t length : stale_lengths) {
+        failures += stale_cases(p, c, fill_with, length, checked);
       }
     }
   }
@@ -220,40 +260,114 @@ int check_word_forms(const path& p, std::size_t& checked) {
   return failures;
 }
 
-// Runs of 0 to 3 words and 0 to 7 bytes, and about a block of words, from
-// each alignment within a word, before each byte outside the class.
+// Runs that the word path takes by its repeats: its tested block, then
+// blocks that repeat the words before them, with byte b at offset at and
+// after (or the run, where it is -1) past it; each path must stop where a
+// byte at a time by has stops. buffer holds the run, and is left so.
+template <std::size_t N>
+bool repeat_case(const path& p, std::size_t c, std::array<char, N>& buffer, std::size_t length,
+                 std::size_t at, int b, int after) {
+  const std::array<bool (*)(unsigned char), 3> has = {space::has, zero::has, digit::has};
+  std::array<char, N> kept = buffer;
+  for (std::size_t i = at + 1; i < length && after >= 0; ++i) {
+    buffer.at(i) = static_cast<char>(after);
+  }
+  buffer.at(at) = static_cast<char>(b);
+  std::size_t stop = at; // the bytes before it are the run's
+  while (stop < length && has.at(c)(static_cast<unsigned char>(buffer.at(stop)))) {
+    ++stop;
+  }
+  const char* const got = p.scans.at(c)(buffer.data(), buffer.data() + length);
+  std::copy(kept.begin() + static_cast<std::ptrdiff_t>(at),
+            kept.begin() + static_cast<std::ptrdiff_t>(length),
+            buffer.begin() + static_cast<std::ptrdiff_t>(at));
+  if (got != buffer.data() + stop) {
+    std::printf("%s %s: a run that repeats, byte 0x%02X at %zu of %zu, then %d: stopped at %td, "
+                "not %zu\n",
+                p.name, class_names.at(c), b, at, length, after, got - buffer.data(), stop);
+    return false;
+  }
+  return true;
+}
+
+// A run in each pattern, with one byte changed at each place from the tested
+// block's last word to the end of the second block of repeats: each byte
+// value (those of the class must be passed, even where they break the
+// repeats), then the run again or a byte outside the class to the end. The
+// latter repeats too: a compare with a word not yet known to be in the
+// class would pass it.
+int check_repeats(const path& p, std::size_t& checked) {
+  constexpr std::size_t length = tested_block + 3 * repeat_bytes + word_size / 2;
+  int failures = 0;
+  for (const pattern fill_with : patterns) {
+    for (std::size_t c = 0; c < members.size(); ++c) {
+      alignas(64) std::array<char, length> buffer{};
+      fill(buffer, c, fill_with);
+      for (std::size_t at = tested_block - word_size; at < tested_block + 2 * repeat_bytes; ++at) {
+        for (int b = 0; b < 256; ++b) {
+          for (const int after : {-1, 0x80}) {
+            ++checked;
+            failures += repeat_case(p, c, buffer, length, at, b, after) ? 0 : 1;
+          }
+        }
+      }
+    }
+  }
+  return failures;
+}
+
+// A run of length bytes from offset of buffer, which holds the class c, then
+// each byte outside the class: the failures.
+template <std::size_t N>
+int edge_cases(const path& p, std::size_t c, std::array<char, N>& buffer, bool cycled_fill,
+               std::size_t offset, std::size_t length, std::size_t& checked) {
+  char* const start = buffer.data() + offset;
+  const char kept = start[length];
+  int failures = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (in_class(c, static_cast<unsigned char>(b))) {
+      continue;
+    }
+    start[length] = static_cast<char>(b);
+    const char* const got = p.scans.at(c)(start, buffer.data() + buffer.size());
+    ++checked;
+    if (got != start + length) {
+      std::printf("%s %s%s: a run of %zu from offset %zu, then 0x%02X: stopped at %td\n", p.name,
+                  class_names.at(c), cycled_fill ? "" : " repeating", length, offset, b,
+                  got - start);
+      ++failures;
+    }
+  }
+  start[length] = kept;
+  return failures;
+}
+
+// Runs of 0 to 3 words and 0 to 7 bytes, about a block of words, and about
+// the tested block and 1 to 3 blocks of repeats, from each alignment within
+// a word, in each pattern, before each byte outside the class.
 int check_word_edges(const path& p, std::size_t& checked) {
   constexpr std::size_t word = sizeof(scan_word);
   constexpr auto block = static_cast<std::size_t>(word_block);
+  std::vector<std::size_t> word_counts = {0, 1, 2, 3, block - 1, block, block + 1, 2 * block};
+  for (std::size_t repeats = 1; repeats <= 3; ++repeats) {
+    const std::size_t words = block + repeats * static_cast<std::size_t>(repeat_block);
+    word_counts.insert(word_counts.end(), {words - 1, words, words + 1});
+  }
   std::vector<std::size_t> lengths;
-  for (const std::size_t words : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
-                                  block - 1, block, block + 1, 2 * block}) {
+  for (const std::size_t words : word_counts) {
     for (std::size_t bytes = 0; bytes < 8; ++bytes) {
       lengths.push_back(words * word + bytes);
     }
   }
   int failures = 0;
-  for (std::size_t c = 0; c < members.size(); ++c) {
-    alignas(64) std::array<char, 256> buffer{};
-    fill(buffer, c);
-    for (const std::size_t length : lengths) {
-      for (std::size_t offset = 0; offset < word; ++offset) {
-        char* const start = buffer.data() + offset;
-        const char kept = start[length];
-        for (int b = 0; b < 256; ++b) {
-          if (in_class(c, static_cast<unsigned char>(b))) {
-            continue;
-          }
-          start[length] = static_cast<char>(b);
-          const char* const got = p.scans.at(c)(start, buffer.data() + buffer.size());
-          ++checked;
-          if (got != start + length) {
-            std::printf("%s %s: a run of %zu from offset %zu, then 0x%02X: stopped at %td\n",
-                        p.name, class_names.at(c), length, offset, b, got - start);
-            ++failures;
-          }
+  for (const pattern fill_with : patterns) {
+    for (std::size_t c = 0; c < members.size(); ++c) {
+      alignas(64) std::array<char, 512> buffer{};
+      fill(buffer, c, fill_with);
+      for (const std::size_t length : lengths) {
+        for (std::size_t offset = 0; offset < word; ++offset) {
+          failures += edge_cases(p, c, buffer, fill_with == cycled, offset, length, checked);
         }
-        start[length] = kept;
       }
     }
   }
@@ -277,17 +391,23 @@ int check_last_byte(const path& p, std::size_t& checked) {
     std::printf("%s: mprotect failed\n", p.name);
     ++failures;
   }
-  for (std::size_t c = 0; c < members.size() && failures == 0; ++c) {
-    for (std::size_t length = 0; length <= 200; ++length) {
-      char* const start = end - length;
-      for (std::size_t i = 0; i < length; ++i) {
-        start[i] = members.at(c)[i % members.at(c).size()];
-      }
-      ++checked;
-      if (const char* const got = p.scans.at(c)(start, end); got != end) {
-        std::printf("%s %s: a run of %zu to the buffer's end: stopped at %td\n", p.name,
-                    class_names.at(c), length, got - start);
-        ++failures;
+  // To past three blocks of repeats; each length puts the run's start at
+  // another alignment.
+  constexpr std::size_t longest = tested_block + 3 * repeat_bytes + 2 * word_size;
+  for (const pattern fill_with : patterns) {
+    for (std::size_t c = 0; c < members.size() && failures == 0; ++c) {
+      for (std::size_t length = 0; length <= longest; ++length) {
+        char* const start = end - length;
+        for (std::size_t i = 0; i < length; ++i) {
+          start[i] = fill_with(c, i);
+        }
+        ++checked;
+        if (const char* const got = p.scans.at(c)(start, end); got != end) {
+          std::printf("%s %s%s: a run of %zu to the buffer's end: stopped at %td\n", p.name,
+                      class_names.at(c), fill_with == cycled ? "" : " repeating", length,
+                      got - start);
+          ++failures;
+        }
       }
     }
   }
@@ -314,6 +434,7 @@ int main() {
     failures += check_runs(p, checked);
     failures += check_stale(p, checked);
     failures += check_word_forms(p, checked);
+    failures += check_repeats(p, checked);
     failures += check_word_edges(p, checked);
     failures += check_last_byte(p, checked);
     std::printf("ran %s: %zu edges\n", p.name, checked);
