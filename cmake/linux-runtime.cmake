@@ -227,9 +227,9 @@ endif()
 # must, or the build would be other than asked. A linker that cannot says so
 # at most in a warning (GNU ld on aarch64, gold), or refuses the flag; a
 # program with a relative relocation, linked as the runtime links, tells.
-set(pack "${CMAKE_EXE_LINKER_FLAGS} ${DECIDE_LINUX_LINKER_FLAGS}")
-if(pack MATCHES "-z[ ,]*pack-relative-relocs|--pack-dyn-relocs=relr")
-  set(pack "${CMAKE_MATCH_0}")
+set(decide_asked_to_pack "${CMAKE_EXE_LINKER_FLAGS} ${DECIDE_LINUX_LINKER_FLAGS}")
+if(decide_asked_to_pack MATCHES "-z[ ,]*pack-relative-relocs|--pack-dyn-relocs=relr")
+  set(decide_asked_to_pack "${CMAKE_MATCH_0}")
   set(program ${CMAKE_BINARY_DIR}/CMakeFiles/decide-packed)
   try_compile(built SOURCE_FROM_CONTENT packed.cpp [[
     namespace {
@@ -253,9 +253,9 @@ if(pack MATCHES "-z[ ,]*pack-relative-relocs|--pack-dyn-relocs=relr")
     else()
       set(made "links a program with no packed relocations (no DT_RELR)")
     endif()
-    message(FATAL_ERROR "The link flags ask to pack relative relocations (${pack}), and the "
-      "linker cannot: it ${made}. Configure with a linker that packs them (lld, mold, or GNU ld "
-      "on x86-64 since 2.38), or without ${pack}.\n${said}")
+    message(FATAL_ERROR "The link flags ask to pack relative relocations "
+      "(${decide_asked_to_pack}), and the linker cannot: it ${made}. Configure with a linker that packs them (lld, mold, or GNU ld "
+      "on x86-64 since 2.38), or without ${decide_asked_to_pack}.\n${said}")
   endif()
 endif()
 
@@ -356,3 +356,8 @@ message(STATUS "The linux runtime on ${DECIDE_ARCH}: relative relocation ${DECID
 set(DECIDE_ELF_CHECK ${CMAKE_COMMAND} -DREADELF=${DECIDE_READELF}
   -DRELATIVE=${DECIDE_RELATIVE_RELOCATION} -DPAGE_SIZE=${DECIDE_PAGE_SIZE}
   "-DMARKS=${DECIDE_ARCH_MARKS}" "-DFEATURES=${DECIDE_ELF_FEATURES}")
+
+# What the probes above leave, which the folders below would otherwise read.
+unset(built)
+unset(object)
+unset(program)
