@@ -33,14 +33,15 @@ endif()
 # ENVIRONMENT. Left out, with a word, where that build has no such program.
 function(decide_add_host_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "PROGRAMS;ENVIRONMENT")
-  find_program(program NAMES ${arg_PROGRAMS} PATHS ${DECIDE_HOST_TESTS}/${arg_FOLDER}
+  unset(host_test) # found afresh, whatever the caller's scope holds
+  find_program(host_test NAMES ${arg_PROGRAMS} PATHS ${DECIDE_HOST_TESTS}/${arg_FOLDER}
     NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH NO_CACHE)
-  if(NOT program)
+  if(NOT host_test)
     message(STATUS "No ${arg_FOLDER} tests in ${DECIDE_HOST_TESTS}/${arg_FOLDER} (build the "
       "release preset first): ${name} is left out")
     return()
   endif()
-  add_test(NAME ${name} COMMAND ${program} --gtest_brief=1)
+  add_test(NAME ${name} COMMAND ${host_test} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "${arg_ENVIRONMENT};DECIDE_TEST_EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}")
 endfunction()
