@@ -10,9 +10,10 @@
 include(CheckCXXSourceCompiles)
 include(CMakePushCheckState)
 
-# NAME.cmake sets DECIDE_PAGE_SIZE, the largest page size its kernel can run
-# with; decide_trap_signal, the signal by which its trap instruction ends a
-# run; and may set decide_arch_flags, the flags its code needs;
+# NAME.cmake sets decide_trap_signal, the signal by which its trap
+# instruction ends a run; DECIDE_PAGE_SIZE, the largest page size its kernel
+# can run with, where the header has no one page size (sys::fixed_page_size
+# 0); and may set decide_arch_flags, the flags its code needs;
 # decide_arch_marks, the control-flow marks that the build may give its
 # objects, as readelf names them; decide_arch_unmarked, the flags that
 # compile an object without them (for the test of a binary that one such
@@ -24,9 +25,8 @@ foreach(fact IN ITEMS DECIDE_PAGE_SIZE decide_trap_signal decide_arch_flags deci
 endforeach()
 set(decide_arch_facts ${PROJECT_SOURCE_DIR}/runtime/linux/arch/${DECIDE_ARCH}.cmake)
 include(${decide_arch_facts})
-if(NOT DECIDE_PAGE_SIZE MATCHES "^[1-9][0-9]*$" OR NOT decide_trap_signal MATCHES "^[1-9][0-9]*$")
-  message(FATAL_ERROR "${decide_arch_facts} must set DECIDE_PAGE_SIZE and decide_trap_signal, "
-    "each a number")
+if(NOT decide_trap_signal MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "${decide_arch_facts} must set decide_trap_signal, a signal's number")
 endif()
 unset(decide_linux_script)
 if(decide_arch_script)
@@ -82,27 +82,46 @@ function(decide_object result file source)
   set(${result}_output "${output}" PARENT_SCOPE)
 endfunction()
 
-# The relative relocation's type, as the architecture's header has it
-# (sys::r_relative): spelt out in digits in an object, and read from there.
-set(object ${CMAKE_BINARY_DIR}/CMakeFiles/decide-relative.a)
+# What the architecture's header gives that the build needs too: the
+# relative relocation's type (sys::r_relative) and its one page size
+# (sys::fixed_page_size), each spelt out in digits in an object, and read
+# from there.
+set(object ${CMAKE_BINARY_DIR}/CMakeFiles/decide-arch.a)
 decide_object(built ${object} [[#include "runtime/linux/arch.hpp"
   namespace {
-  constexpr char digit(unsigned long place) {
-    return static_cast<char>('0' + sys::r_relative / place % 10);
+  constexpr char digit(unsigned long value, unsigned long place) {
+    return static_cast<char>('0' + value / place % 10);
   }
   } // namespace
-  extern const char decide_relative[] = {'d', 'e', 'c', 'i', 'd', 'e', '-', 'r', 'e', 'l', 'a',
-    't', 'i', 'v', 'e', '=', digit(1000000000), digit(100000000), digit(10000000),
-    digit(1000000), digit(100000), digit(10000), digit(1000), digit(100), digit(10), digit(1), 0};
+  #define DIGITS(value) digit(value, 1000000000), digit(value, 100000000), \
+    digit(value, 10000000), digit(value, 1000000), digit(value, 100000), digit(value, 10000), \
+    digit(value, 1000), digit(value, 100), digit(value, 10), digit(value, 1), 0
+  extern const char decide_relative[] = {'d', 'e', 'c', 'i', 'd', 'e', '-', 'r', '=',
+    DIGITS(sys::r_relative)};
+  extern const char decide_page_size[] = {'d', 'e', 'c', 'i', 'd', 'e', '-', 'p', '=',
+    DIGITS(sys::fixed_page_size)};
   ]])
+set(header "")
 if(built)
-  file(STRINGS ${object} relative REGEX "decide-relative=[0-9]+")
+  file(STRINGS ${object} header REGEX "^decide-[rp]=[0-9]+$")
 endif()
-if(NOT built OR NOT relative MATCHES "decide-relative=([0-9]+)")
-  message(FATAL_ERROR "runtime/linux/arch/${DECIDE_ARCH}.hpp gives no sys::r_relative that "
-    "configure can read:\n${built_output}")
+if(NOT header MATCHES "decide-r=([0-9]+)")
+  message(FATAL_ERROR "runtime/linux/arch/${DECIDE_ARCH}.hpp gives no sys::r_relative and "
+    "sys::fixed_page_size that configure can read:\n${built_output}")
 endif()
 math(EXPR DECIDE_RELATIVE_RELOCATION "${CMAKE_MATCH_1}")
+string(REGEX MATCH "decide-p=([0-9]+)" fixed "${header}")
+math(EXPR fixed "${CMAKE_MATCH_1}")
+if(NOT fixed EQUAL 0)
+  if(DEFINED DECIDE_PAGE_SIZE)
+    message(FATAL_ERROR "${decide_arch_facts} sets DECIDE_PAGE_SIZE, and the header's "
+      "sys::fixed_page_size (${fixed}) already says it: leave it to the header")
+  endif()
+  set(DECIDE_PAGE_SIZE ${fixed})
+elseif(NOT DECIDE_PAGE_SIZE MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "runtime/linux/arch/${DECIDE_ARCH}.hpp has several page sizes "
+    "(sys::fixed_page_size 0): ${decide_arch_facts} must set DECIDE_PAGE_SIZE, the largest")
+endif()
 
 # Clang's -fsanitize=function, part of -fsanitize=undefined, gives each
 # function the type_info of its type, which points at the C++ library's

@@ -1,6 +1,5 @@
 # x86-64's facts for the build, beside x86_64.hpp, which has those of the code
 # (cmake/linux-runtime.cmake reads both).
-set(DECIDE_PAGE_SIZE 4096) # its only page size
 set(decide_trap_signal 4) # SIGILL, by ud2
 # Indirect branch tracking and shadow stack, and the flag that compiles an
 # object without them.
