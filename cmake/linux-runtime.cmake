@@ -103,7 +103,7 @@ decide_object(built ${object} [[#include "runtime/linux/arch.hpp"
   ]])
 set(header "")
 if(built)
-  file(STRINGS ${object} header REGEX "^decide-[rp]=[0-9]+$")
+  file(STRINGS ${object} header REGEX "decide-[rp]=[0-9]+")
 endif()
 if(NOT header MATCHES "decide-r=([0-9]+)")
   message(FATAL_ERROR "runtime/linux/arch/${DECIDE_ARCH}.hpp gives no sys::r_relative and "
