@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "tests/support/program.hpp"
+#include "decide/program.hpp"
 
 int main() {
   std::int64_t n = 0;

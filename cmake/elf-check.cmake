@@ -12,12 +12,13 @@
 # linked; a program that fails is removed, so that the build fails until it
 # is fixed, rather than once.
 #
-#   cmake -DREADELF=readelf -DPROGRAM=path -DRELATIVE=R_X86_64_RELATIVE
+#   cmake -DREADELF=readelf -DPROGRAM=path -DRELATIVE=8
 #         -DPAGE_SIZE=4096 [-DMARKS=IBT,SHSTK] [-DFEATURES=IBT,SHSTK] [-DPACKED=ON]
 #         [-DKEEP=ON] -P elf-check.cmake
 #
-# RELATIVE: the architecture's relative relocation, the one kind that the
-# start-up applies, packed (DT_RELR) or not. PAGE_SIZE: the largest page size
+# RELATIVE: the type number of the architecture's relative relocation
+# (R_X86_64_RELATIVE is 8), the one kind that the start-up applies, packed
+# (DT_RELR) or not. PAGE_SIZE: the largest page size
 # the program may run with, on a multiple of which RELRO must end, so that
 # the start-up can make all of it read-only. MARKS: the architecture's
 # control-flow marks (IBT and SHSTK on x86-64, BTI and PAC on aarch64).
@@ -184,13 +185,10 @@ endif()
 # be the relative one, whatever readelf calls it, or cannot name. Packed
 # relocations (DT_RELR) have no type: relative is what they are. A table
 # that is not read whole is refused, rather than passed unseen.
-set(relative_types R_X86_64_RELATIVE 8 R_AARCH64_RELATIVE 1027 R_RISCV_RELATIVE 3)
-list(FIND relative_types "${RELATIVE}" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "elf-check.cmake knows no number of the relocation ${RELATIVE}")
+if(NOT RELATIVE MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "RELATIVE must be the relative relocation's type number, not '${RELATIVE}'")
 endif()
-math(EXPR at "${at} + 1")
-list(GET relative_types ${at} relative)
+set(relative ${RELATIVE})
 lines_of(relocations "${relocations}")
 set(table "")
 set(tables 0)

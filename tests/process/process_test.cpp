@@ -29,12 +29,6 @@ std::vector<std::string> decide_command() {
   return program_command("DECIDE_TEST_PROGRAM", DECIDE_EXE);
 }
 
-#ifdef DECIDE_STRACE
-const char* const strace = DECIDE_STRACE;
-#else
-const char* const strace = nullptr;
-#endif
-
 // decide, with opt's descriptors, unless opt names another program.
 result run(std::string_view input, options opt = {}) {
   if (opt.command.empty()) {
@@ -104,7 +98,7 @@ std::vector<std::string> strace_command(const std::vector<std::string>& faults) 
 }
 
 TEST(DECIDE_SUITE, survives_injected_faults) {
-  if (const char* why = strace_unusable(decide_command(), strace)) {
+  if (const char* why = strace_unusable(decide_command())) {
     GTEST_SKIP() << why;
   }
   const std::string eio = "decide: read error: Input/output error\n";
@@ -278,7 +272,7 @@ TEST(DECIDE_SUITE, leaves_the_unconsumed_rest_of_a_file_to_the_next_reader) {
 // Every error number that Linux has words for, and numbers that no system
 // knows, in the C library's words, whichever runtime the program is built on.
 TEST(DECIDE_SUITE, describes_errors_as_the_c_library_does) {
-  if (const char* why = strace_unusable(decide_command(), strace)) {
+  if (const char* why = strace_unusable(decide_command())) {
     GTEST_SKIP() << why;
   }
   std::vector<int> errors;

@@ -185,13 +185,13 @@ endfunction()
 # makes the static PIE as a shared object, which -no-pie leaves one; lld
 # cannot put riscv64's GOT where the build's script asks without a dynamic
 # section.
+cmake_push_check_state(RESET)
 set(CMAKE_REQUIRED_FLAGS -fPIE)
 set(CMAKE_REQUIRED_LINK_OPTIONS ${decide_linux_link} -nostdlib ${decide_static_pie} -no-pie
   LINKER:--defsym=_DYNAMIC=0)
 set(CMAKE_REQUIRED_QUIET ON)
 check_cxx_source_compiles([[extern "C" void _start() { for (;;) {} }]] DECIDE_LINKS_FIXED_ADDRESS)
-unset(CMAKE_REQUIRED_FLAGS)
-unset(CMAKE_REQUIRED_LINK_OPTIONS)
+cmake_pop_check_state()
 if(DECIDE_LINKS_FIXED_ADDRESS AND NOT decide_static_pie MATCHES "-shared")
   decide_link_refusal(not_position_independent "" "-no-pie;LINKER:--defsym=_DYNAMIC=0"
     "is not position-independent")

@@ -55,11 +55,11 @@ decide_expect_death(relro_made_read_only_with_nothing_to_relocate relro "Segment
 # mapped. Natively, where the pages are 4 KiB (qemu maps the whole range).
 # Without LTO, whether the flags or CMAKE_INTERPROCEDURAL_OPTIMIZATION ask for
 # it: lld cannot read GCC's LTO objects.
+cmake_push_check_state(RESET)
 set(CMAKE_REQUIRED_FLAGS -fno-lto)
 set(CMAKE_REQUIRED_LINK_OPTIONS -fno-lto)
 check_linker_flag(CXX -fuse-ld=lld DECIDE_LINKS_WITH_LLD)
-unset(CMAKE_REQUIRED_FLAGS)
-unset(CMAKE_REQUIRED_LINK_OPTIONS)
+cmake_pop_check_state()
 if(DECIDE_LINKS_WITH_LLD AND NOT CMAKE_CROSSCOMPILING AND DECIDE_PAGE_SIZE EQUAL 4096)
   decide_add_program(relro-past-its-segment linux relro.cpp)
   set_target_properties(relro-past-its-segment PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)

@@ -21,12 +21,6 @@
 
 namespace {
 
-#ifdef DECIDE_STRACE
-const char* const strace = DECIDE_STRACE;
-#else
-const char* const strace = nullptr;
-#endif
-
 constexpr std::string_view smashed = "decide: stack smashing detected\n";
 
 std::vector<std::string> smash_command() {
@@ -138,7 +132,7 @@ TEST(startup, an_abort_as_the_init_of_a_pid_namespace_ends_by_the_trap) {
 // wrote its line all the same. strace ends by the signal that ended the
 // program, as unshare does. Native programs only.
 TEST(startup, an_abort_whose_tgkill_fails_ends_by_the_trap) {
-  if (const char* why = strace_unusable(smash_command(), strace)) {
+  if (const char* why = strace_unusable(smash_command())) {
     GTEST_SKIP() << why;
   }
   std::string why;

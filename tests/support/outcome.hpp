@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program.hpp"
+#include "decide/program.hpp"
 
 // Stands in a destination that a read must leave untouched.
 constexpr std::int64_t untouched = 0x5EED5EED5EED5EED;

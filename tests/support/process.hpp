@@ -36,11 +36,19 @@ inline std::vector<std::string> program_command(const char* variable, const char
   return words;
 }
 
+// strace, which the build names in DECIDE_STRACE where it found it and the
+// program under test is static, or nullptr.
+#ifdef DECIDE_STRACE
+inline constexpr const char* strace = DECIDE_STRACE;
+#else
+inline constexpr const char* strace = nullptr;
+#endif
+
 // Why strace cannot inject faults into a program started by command, or
 // nullptr when it can: strace counts system calls from exec on, so the
 // program must be static, and run natively, since strace would see an
 // emulator's calls.
-inline const char* strace_unusable(const std::vector<std::string>& command, const char* strace) {
+inline const char* strace_unusable(const std::vector<std::string>& command) {
   if (strace == nullptr) {
     return "strace was not found, or the program is linked dynamically";
   }

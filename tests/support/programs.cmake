@@ -27,6 +27,25 @@ if(CMAKE_CROSSCOMPILING AND DECIDE_QEMU AND CMAKE_CROSSCOMPILING_EMULATOR STREQU
   set(decide_qemu_sysroot "${CMAKE_FIND_ROOT_PATH}")
 endif()
 
+# A cross build's test name: the native build's test program of FOLDER
+# (under DECIDE_HOST_TESTS), the first of PROGRAMS found there, run against
+# this build's programs through the emulator, each named to it in
+# ENVIRONMENT. Left out, with a word, where that build has no such program.
+function(decide_add_host_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "PROGRAMS;ENVIRONMENT")
+  unset(host_test) # found afresh, whatever the caller's scope holds
+  find_program(host_test NAMES ${arg_PROGRAMS} PATHS ${DECIDE_HOST_TESTS}/${arg_FOLDER}
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH NO_CACHE)
+  if(NOT host_test)
+    message(STATUS "No ${arg_FOLDER} tests in ${DECIDE_HOST_TESTS}/${arg_FOLDER} (build the "
+      "release preset first): ${name} is left out")
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${host_test} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    "${arg_ENVIRONMENT};DECIDE_TEST_EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}")
+endfunction()
+
 # GoogleTest lists a program's tests by running it, as it is built: not
 # where this machine cannot run it (decide_not_run).
 set(decide_gtest OFF)

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/program.hpp"
+#include "decide/program.hpp"
 
 namespace {
 
