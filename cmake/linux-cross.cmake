@@ -13,6 +13,10 @@ foreach(name IN ITEMS CMAKE_SYSTEM_PROCESSOR DECIDE_ARCH_CONDITION DECIDE_DEB_AR
     message(FATAL_ERROR "${CMAKE_PARENT_LIST_FILE} sets no ${name}")
   endif()
 endforeach()
+# Configure reads a toolchain file for these facts alone, in any build.
+if(DECIDE_TARGET_FACTS_ONLY)
+  return()
+endif()
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${DECIDE_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${DECIDE_TRIPLE}-g++)

@@ -364,17 +364,10 @@ set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/post-build.cmake)
 # own, which are the target's only in a native build, so a cross build then
 # makes no .deb (cpack.cmake refuses it).
 if(decide_arch_file)
-  file(STRINGS ${decide_arch_file} names REGEX "^set\\((DECIDE_DEB_ARCH|DECIDE_RPM_ARCH) [^ ()]+\\)$")
-  unset(DECIDE_DEB_ARCH)
-  unset(DECIDE_RPM_ARCH)
-  foreach(line IN LISTS names)
-    string(REGEX MATCH "^set\\(([^ ]+) ([^ ]+)\\)$" line "${line}")
-    set(${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
-  endforeach()
-  if(NOT DEFINED DECIDE_DEB_ARCH OR NOT DEFINED DECIDE_RPM_ARCH)
-    message(FATAL_ERROR "${decide_arch_file} is for ${DECIDE_ARCH}, but does not name it in both "
-      "Debian's and RPM's words: set(DECIDE_DEB_ARCH ...) and set(DECIDE_RPM_ARCH ...)")
-  endif()
+  # linux-cross.cmake has refused a file that leaves either out.
+  decide_target_facts(${decide_arch_file})
+  set(DECIDE_DEB_ARCH ${decide_target_DECIDE_DEB_ARCH})
+  set(DECIDE_RPM_ARCH ${decide_target_DECIDE_RPM_ARCH})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${decide_arch_file})
 elseif(CMAKE_CROSSCOMPILING AND NOT DEFINED DECIDE_DEB_ARCH)
   set(triplet "${CMAKE_CXX_COMPILER_TARGET}")
