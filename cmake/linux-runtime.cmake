@@ -242,20 +242,26 @@ if(decide_linux_script)
   endif()
 endif()
 
-# Link flags that ask to pack relative relocations (DT_RELR): the linker
-# must, or the build would be other than asked. A linker that cannot says so
-# at most in a warning (GNU ld on aarch64, gold), or refuses the flag; a
-# program with a relative relocation, linked as the runtime links, tells.
-set(decide_asked_to_pack "${CMAKE_EXE_LINKER_FLAGS} ${DECIDE_LINUX_LINKER_FLAGS}")
-if(decide_asked_to_pack MATCHES "-z[ ,]*pack-relative-relocs|--pack-dyn-relocs=relr")
-  set(decide_asked_to_pack "${CMAKE_MATCH_0}")
+# Packed relative relocations (DT_RELR), where a build asks for them by
+# DECIDE_PACKED_RELOCATIONS, as the linker presets that pack do, so that they
+# test what they say: a linker that cannot pack says so at most in a warning
+# (GNU ld on aarch64, gold), or refuses the flag. A program with a relative
+# relocation, linked as the runtime links, tells. Flags that ask to pack
+# without it (a distribution's) get what the linker makes, which the
+# start-up applies either way.
+option(DECIDE_PACKED_RELOCATIONS
+  "Refuse a link of the linux runtime's programs that packs no relative relocations (DT_RELR)" OFF)
+if(DECIDE_PACKED_RELOCATIONS)
+  set(decide_asked_to_pack "${CMAKE_EXE_LINKER_FLAGS} ${DECIDE_LINUX_LINKER_FLAGS}")
+  string(STRIP "${decide_asked_to_pack}" decide_asked_to_pack)
   set(program ${CMAKE_BINARY_DIR}/CMakeFiles/decide-packed)
   try_compile(built SOURCE_FROM_CONTENT packed.cpp [[
     namespace {
     int target;
     }
     int* volatile pointer = &target; // a relative relocation
-    extern "C" void _start() { for (;;) {} }]]
+    // Read, so that LTO (-flto=thin) keeps it.
+    extern "C" void _start() { for (;;) { *pointer = 0; } }]]
     COMPILE_DEFINITIONS -fPIE -fno-sanitize=all
     LINK_OPTIONS ${decide_linux_link} -nostdlib ${decide_static_pie} -fno-sanitize=all
     COPY_FILE ${program} OUTPUT_VARIABLE output NO_CACHE)
@@ -272,9 +278,10 @@ if(decide_asked_to_pack MATCHES "-z[ ,]*pack-relative-relocs|--pack-dyn-relocs=r
     else()
       set(made "links a program with no packed relocations (no DT_RELR)")
     endif()
-    message(FATAL_ERROR "The link flags ask to pack relative relocations "
-      "(${decide_asked_to_pack}), and the linker cannot: it ${made}. Configure with a linker that packs them (lld, mold, or GNU ld "
-      "on x86-64 since 2.38), or without ${decide_asked_to_pack}.\n${said}")
+    message(FATAL_ERROR "DECIDE_PACKED_RELOCATIONS asks for packed relative relocations, and the link "
+      "flags (${decide_asked_to_pack}) do not make them: the linker ${made}. Configure with a linker that packs them "
+      "(lld, mold, or GNU ld on x86-64 since 2.38) and its flag (-Wl,-z,pack-relative-relocs, or lld's "
+      "-Wl,--pack-dyn-relocs=relr), or without DECIDE_PACKED_RELOCATIONS.\n${said}")
   endif()
 endif()
 
