@@ -76,7 +76,10 @@ function(decide_object result file source)
   cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "COMPILE")
   set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
   try_compile(built SOURCE_FROM_CONTENT object.cpp "${source}"
-    COMPILE_DEFINITIONS -I${PROJECT_SOURCE_DIR} ${arg_COMPILE} -fno-lto -fno-sanitize=all
+    COMPILE_DEFINITIONS ${arg_COMPILE} -fno-lto -fno-sanitize=all
+    # As a property, not a flag, so that a checkout whose path has a space
+    # is one include folder.
+    CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
     COPY_FILE ${file} OUTPUT_VARIABLE output NO_CACHE)
   set(${result} ${built} PARENT_SCOPE)
   set(${result}_output "${output}" PARENT_SCOPE)
