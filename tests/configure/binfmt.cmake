@@ -38,8 +38,10 @@ row(this_machine_as_a_cross_build ON -DCMAKE_SYSTEM_NAME=Linux)
 # program; with entries, which architecture they run is the kernel's to say.
 file(GLOB entries /proc/sys/fs/binfmt_misc/*)
 list(REMOVE_ITEM entries /proc/sys/fs/binfmt_misc/status /proc/sys/fs/binfmt_misc/register)
+# A script has no CMAKE_HOST_SYSTEM_PROCESSOR: the machine's own, asked.
+cmake_host_system_information(RESULT host QUERY OS_PLATFORM)
 foreach(processor IN ITEMS aarch64 s390x x86_64)
-  if(NOT processor STREQUAL CMAKE_HOST_SYSTEM_PROCESSOR)
+  if(NOT processor STREQUAL host)
     find_program(FOREIGN ${processor}-linux-gnu-g++)
   endif()
 endforeach()
