@@ -28,6 +28,7 @@
 # test that expects the failure.
 
 cmake_policy(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/lines.cmake")
 
 # readelf in the C locale: its words are what is read here, and in another
 # language they are translated (Debian ships 22), "Type:" and the tags' names
@@ -45,15 +46,6 @@ read_elf(segments --program-headers)
 read_elf(dynamic --dynamic)
 read_elf(relocations --relocs)
 
-# The text's lines as a list: brackets, which would hold a list's items
-# together, made parentheses.
-function(lines_of variable text)
-  string(REPLACE ";" "," text "${text}")
-  string(REPLACE "[" "(" text "${text}")
-  string(REPLACE "]" ")" text "${text}")
-  string(REPLACE "\n" ";" text "${text}")
-  set(${variable} "${text}" PARENT_SCOPE)
-endfunction()
 
 set(failures "")
 function(fail description)
@@ -73,10 +65,11 @@ endfunction()
 expect("is not position-independent (ELF type DYN)" "\n  Type:[ ]+DYN ")
 
 # The segments, by their flags: R, W and E in that order, or a space.
-lines_of(segments "${segments}")
+decide_lines(segments)
 set(relro "")
 set(stack "")
 foreach(line IN LISTS segments)
+  decide_unhold(line)
   if(NOT line MATCHES "^  [^ ]+ +0x")
     continue()
   elseif(NOT line MATCHES "^  ([^ ]+) +0x[0-9a-f]+ 0x([0-9a-f]+) 0x[0-9a-f]+ 0x[0-9a-f]+ 0x([0-9a-f]+) ([R ][W ][E ]) (0x[0-9a-f]+|0)$")
@@ -122,11 +115,12 @@ endif()
 #   37), DT_FLAGS (30), DT_NULL (0).
 set(harmless 0 2 3 4 5 6 7 8 9 10 11 16 20 21 24 25 26 30 32 35 36 37 1879047925 1879048185
   1879048187)
-lines_of(dynamic "${dynamic}")
+decide_lines(dynamic)
 set(flags "")
 set(flags_1 "")
 set(rela_size 0)
 foreach(line IN LISTS dynamic)
+  decide_unhold(line)
   if(NOT line MATCHES "^ 0x")
     continue()
   elseif(NOT line MATCHES "^ 0x([0-9a-f]+) \\(([^)]*)\\) +([^ ]*)(.*)$")
@@ -189,7 +183,7 @@ if(NOT RELATIVE MATCHES "^[0-9]+$")
   message(FATAL_ERROR "RELATIVE must be the relative relocation's type number, not '${RELATIVE}'")
 endif()
 set(relative ${RELATIVE})
-lines_of(relocations "${relocations}")
+decide_lines(relocations)
 set(table "")
 set(tables 0)
 set(packed OFF)
@@ -200,6 +194,7 @@ macro(end_table)
   endif()
 endmacro()
 foreach(line IN LISTS relocations)
+  decide_unhold(line)
   if(line MATCHES "^Relocation section '([^']*)' at offset 0x[0-9a-f]+ contains ([0-9]+) entr")
     end_table()
     set(table "${CMAKE_MATCH_1}")
