@@ -4,7 +4,7 @@
 # decide_build(NAME [COMPILER compiler] [NEEDS program...] [EXPECT refused|configured]
 #   [MATCH regex] [NOT_MATCH regex] [ONCE regex] [CACHE VARIABLE=value...]
 #   [COMPONENT name INSTALLED path...] [BUILD target...] [RUN emulator]
-#   [ABSENT path...] [DEB file depends-regex] [CTEST]
+#   [ABSENT path...] [DEB file depends-regex] [CTEST] [ENV VARIABLE=value|--unset=VARIABLE...]
 #   ARGS configure's arguments... [AGAIN a second configure's arguments...])
 #
 # Each row configures the project afresh in a folder of its own, with
@@ -14,7 +14,7 @@
 # the row asks is nested.cmake's to check.
 function(decide_build name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "CTEST" "COMPILER;EXPECT;MATCH;NOT_MATCH;ONCE;COMPONENT;RUN"
-    "NEEDS;CACHE;INSTALLED;BUILD;ABSENT;DEB;ARGS;AGAIN")
+    "NEEDS;CACHE;INSTALLED;BUILD;ABSENT;DEB;ENV;ARGS;AGAIN")
   if(NOT arg_EXPECT)
     set(arg_EXPECT configured)
   endif()
@@ -22,7 +22,7 @@ function(decide_build name)
   # AGAIN with no words is a second configure with none but the compiler.
   set(text "set(ROW_EXPECT ${arg_EXPECT})\nset(ROW_CTEST ${arg_CTEST})\n")
   set(given "")
-  foreach(variable NEEDS CACHE INSTALLED BUILD ABSENT DEB ARGS AGAIN)
+  foreach(variable NEEDS CACHE INSTALLED BUILD ABSENT DEB ENV ARGS AGAIN)
     if(DEFINED arg_${variable})
       list(APPEND given ${variable})
     endif()
@@ -214,6 +214,19 @@ decide_build(build.ipo_links_the_lld_program COMPILER g++ NEEDS ld.lld EXPECT co
   ARGS -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DBUILD_TESTING=ON)
 decide_build(build.gold_after_bfd_probes_again COMPILER g++ NEEDS ld.gold EXPECT configured
   CACHE DECIDE_LINKS_STATIC_PIE= ARGS AGAIN -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold)
+
+# A tool that the tests need and that is missing (GoogleTest here, which
+# find_package is told not to find): its tests are left out, or, where
+# DECIDE_REQUIRE_ALL asks for every test, configure refuses.
+foreach(row IN ITEMS "left_out configured --unset=DECIDE_REQUIRE_ALL GoogleTest was not found"
+    "refused_where_every_test_is_asked refused DECIDE_REQUIRE_ALL=1 GoogleTest .* was not found, and DECIDE_REQUIRE_ALL asks")
+  string(REPLACE " " ";" row "${row}")
+  list(POP_FRONT row name expect env)
+  list(JOIN row " " match)
+  decide_build(build.missing_test_tool_${name} COMPILER g++ EXPECT ${expect} ENV ${env} MATCH "${match}"
+    ARGS -DBUILD_TESTING=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+         -DDECIDE_GTEST_SOURCES=${CMAKE_CURRENT_BINARY_DIR}/no-googletest)
+endforeach()
 
 # A cross build as debhelper configures one: no toolchain file, no emulator.
 # Unless binfmt_misc runs aarch64 programs here, each test that would run one

@@ -25,6 +25,7 @@
 #                  matches the regex after it (the whole build made first)
 #   ROW_CTEST      the build's tests run, which must pass; where the output
 #                  said ROW_ONCE, ctest must report a test skipped
+#   ROW_ENV        what cmake -E env sets or unsets besides, for each command
 
 cmake_minimum_required(VERSION 3.25)
 include(${ROW})
@@ -62,7 +63,7 @@ foreach(name IN ITEMS CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CMAKE_TOOLCHAIN_FI
                       CMAKE_GENERATOR DESTDIR DEB_HOST_ARCH DEB_HOST_GNU_TYPE DEB_HOST_MULTIARCH)
   list(APPEND clean --unset=${name})
 endforeach()
-set(clean ${CMAKE_COMMAND} -E env ${clean} LC_ALL=C)
+set(clean ${CMAKE_COMMAND} -E env ${clean} ${ROW_ENV} LC_ALL=C)
 
 # Runs the rest in the build folder's clean environment; sets failed and
 # output, and fails the row with WHAT where ARGN's command fails.
