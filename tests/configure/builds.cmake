@@ -52,12 +52,7 @@ function(decide_build name)
 endfunction()
 
 # ---- As packagers and developers configure it, and for each target --------
-# These take their own compilers and flags, not this build's, so that every
-# build would only repeat them: the plain one runs them (a native Release
-# build with no flags of its own, as the README's test command makes).
-string(STRIP "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" decide_own_flags)
-if(NOT CMAKE_CROSSCOMPILING AND CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT decide_own_flags
-   AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(decide_plain_build)
   # The target is the compiler's, however CMAKE_SYSTEM_PROCESSOR is spelled
   # (debhelper's armv7l, mips64 and ppc64le; arm, i386, mips64el,
   # powerpc64le), and with no cross settings at all (an i386 userland on an
