@@ -32,9 +32,11 @@ include("${CMAKE_CURRENT_LIST_DIR}/lines.cmake")
 
 # readelf in the C locale: its words are what is read here, and in another
 # language they are translated (Debian ships 22), "Type:" and the tags' names
-# among them.
+# among them. Set here rather than through cmake -E env, which would start a
+# process more for each read.
+set(ENV{LC_ALL} C)
 function(read_elf variable)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${READELF} --wide ${ARGN} ${PROGRAM}
+  execute_process(COMMAND ${READELF} --wide ${ARGN} ${PROGRAM}
                   OUTPUT_VARIABLE text RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "${READELF} cannot read ${PROGRAM}")
